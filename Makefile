@@ -1,0 +1,39 @@
+# Thin front for CMake. `make` builds, `make run` starts the program, `make test`
+# runs every test. Missing Debian packages are installed when run as root.
+
+PRESET   ?= default
+BUILD    := build
+PREFIX   ?= /usr/local
+# Debian packages the build and the tests need.
+PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev
+
+.PHONY: all build run test deps clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get install$$missing"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET)
+
+run: build
+	@./$(BUILD)/keylexicons
+
+test: build
+	@ctest --preset $(PRESET)
+
+clean:
+	rm -rf build build-*

@@ -1,0 +1,77 @@
+// The seam between the console and the machine it runs on: a Display that shows
+// the text screen, a KeySource that delivers PC keys, and a Teletype for
+// redirected standard output. Real implementations live beside this header;
+// memory_terminal.h has the in-memory one that tests drive.
+#ifndef KEYLEX_PLATFORM_TERMINAL_H_
+#define KEYLEX_PLATFORM_TERMINAL_H_
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "console/key.h"
+#include "console/text_screen.h"
+
+namespace keylex {
+
+enum class CursorShape { kUnderline, kHalfBlock };
+
+struct CursorView {
+  bool visible = false;
+  int row = 1;     // 1-25
+  int column = 1;  // 1-80 while visible
+  CursorShape shape = CursorShape::kUnderline;
+  friend bool operator==(const CursorView&, const CursorView&) = default;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings the display up to date with `screen` and the cursor, sending only
+  // what changed since the last call. Returns when the output has been written.
+  virtual void Present(const TextScreen& screen, const CursorView& cursor) = 0;
+  // Sounds the bell; neither the cursor nor the screen changes.
+  virtual void Bell() = 0;
+};
+
+// Thrown by a KeySource when its input is exhausted (redirected standard input
+// at its end, a hung-up terminal): the run ends quietly, as at its normal end.
+class EndOfInput : public std::runtime_error {
+ public:
+  EndOfInput() : std::runtime_error("end of input") {}
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key, waiting at most `timeout` for one; a negative timeout waits
+  // for ever, zero does not wait. std::nullopt when no key came in time. Keys
+  // without a code are returned too (Key::NoCode()): dropping them is the
+  // console's rule. Throws EndOfInput when no key can ever come.
+  virtual std::optional<Key> NextKey(std::chrono::milliseconds timeout) = 0;
+  // Discards every key that is waiting (type-ahead), without waiting.
+  virtual void Discard() = 0;
+};
+
+class Teletype {
+ public:
+  virtual ~Teletype() = default;
+  // Sends bytes to redirected standard output as they are.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// Everything the console runs on. `teletype` is null when standard output is
+// the display. `redirected` is true when standard input or output is not the
+// terminal (the closing steps of a stop are then left out).
+struct Platform {
+  std::unique_ptr<Display> display;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<Teletype> teletype;
+  bool redirected = false;
+};
+
+}  // namespace keylex
+
+#endif  // KEYLEX_PLATFORM_TERMINAL_H_
