@@ -1,13 +1,15 @@
 # Thin front for CMake. `make` builds, `make run` starts the program, `make test`
-# runs every test. Missing Debian packages are installed when run as root.
+# runs every test, `make install PREFIX=...` installs, `make package` makes the
+# .deb. Missing Debian packages are installed when run as root.
 
 PRESET   ?= default
 BUILD    := build
 PREFIX   ?= /usr/local
 # Debian packages the build and the tests need.
-PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev
+PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
+            dpkg-dev groff-base
 
-.PHONY: all build run test deps clean
+.PHONY: all build run test deps clean install package
 
 all: build
 
@@ -34,6 +36,12 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf build build-*
