@@ -1,13 +1,97 @@
-// Options 1 and 2 of the main menu. Both are built out in their own changes;
-// until then each leads straight back to the menu.
+// Options 1 and 2 of the main menu: reading and checking what the user typed,
+// and the word-to-number result screen.
 #include "convert/conversions.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "tables/keypad_tables.h"
+
 namespace keylex {
+namespace {
 
-Conversions::Conversions(Console& console) : console_(console), selection_(console, EnteredText) {}
+constexpr std::size_t kMaxCharacters = 10;
 
-void Conversions::NumberToWord() {}
+// Only the bytes a to z change; codes 128 and above stay as they are.
+void UpperCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+}
 
-void Conversions::WordToNumber() {}
+void TrimTrailingBlanks(std::string& text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+void KeepFirst(std::string& text, std::size_t count) {
+  if (text.size() > count) text.resize(count);
+}
+
+// The bytes "-" to "9": the separators - . / and the digits.
+bool IsNumberCharacter(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code >= '-' && code <= '9';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digit that dials a capital A to Z; any other character stands for itself.
+std::string_view Dialled(const char& c) {
+  if (c >= 'A' && c <= 'Z') return LetterDigitTable[c - 64];
+  return std::string_view(&c, 1);
+}
+
+}  // namespace
+
+Conversions::Conversions(Console& console)
+    : console_(console), selection_(console, entered_text_) {}
+
+void Conversions::NumberToWord() {
+  console_.DrawHeader();
+  console_.MoveCursor(5, 5);
+  console_.WriteLine("Enter the telephone number (all numeric, up to 10 digits) that you");
+  console_.MoveCursor(6, 5);
+  entered_text_ = console_.ReadPromptedLine("would like to convert to a KEYLEXICON: ");
+  TrimTrailingBlanks(entered_text_);
+  if (entered_text_.empty()) return;
+  // The cut comes first: characters after the tenth are never examined.
+  KeepFirst(entered_text_, kMaxCharacters);
+  if (!std::all_of(entered_text_.begin(), entered_text_.end(), IsNumberCharacter)) return;
+
+  console_.DrawHeader();
+  std::erase_if(entered_text_, [](char c) { return !IsDigit(c); });
+  selection_.RunSelectionScreen();
+}
+
+void Conversions::WordToNumber() {
+  console_.DrawHeader();
+  console_.MoveCursor(5);
+  console_.WriteLine("     Enter the KEYLEXICON to convert to a");
+  entered_text_ = console_.ReadPromptedLine("     telephone number (max. 10 characters): ");
+  UpperCase(entered_text_);
+  TrimTrailingBlanks(entered_text_);
+  if (entered_text_.empty()) return;
+  // The cut comes after the trim, so a word may end in its tenth character, a blank.
+  KeepFirst(entered_text_, kMaxCharacters);
+  const int width = static_cast<int>(entered_text_.size());
+
+  console_.SetColour(14, 0);
+  console_.DrawDoubleBox(9, 29, width);
+  console_.SetColour(9, 0);
+  console_.MoveCursor(10, 30);
+  console_.WriteLine(entered_text_);
+
+  console_.MoveCursor(13, 31);
+  console_.SetColour(10, 0);
+  console_.WriteLine("is...");
+
+  console_.SetColour(14, 0);
+  console_.DrawDoubleBox(15, 29, width);
+  console_.SetColour(28, 0);
+  console_.MoveCursor(16, 30);
+  for (const char& c : entered_text_) console_.WriteText(Dialled(c));
+
+  console_.WaitKey();
+}
 
 }  // namespace keylex
