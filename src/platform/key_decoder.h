@@ -30,7 +30,9 @@ class KeyDecoder {
   // in order. Bytes that may still begin a longer sequence are held back.
   void Feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& out);
 
-  // When bytes are held back, the time by which Timeout() should be called.
+  // When bytes are held back, the time by which Timeout() should be called:
+  // the timeout after the last byte that arrived, so a sequence that comes in
+  // pieces over a slow link still decodes as one key.
   std::optional<Clock::time_point> Deadline() const;
 
   // Tells the decoder the time: bytes held back past their deadline are
@@ -39,11 +41,15 @@ class KeyDecoder {
   void Timeout(Clock::time_point now, std::vector<Key>& out);
 
  private:
+  // Emits every key that the held bytes complete; with `final` (the deadline
+  // has passed) every held byte is resolved.
+  void Drain(bool final, std::vector<Key>& out);
+
   KeyTable table_;
   bool utf8_;
   std::chrono::milliseconds esc_timeout_;
-  std::string held_;
-  Clock::time_point held_since_{};
+  std::string held_;                // the beginning of one unfinished key
+  Clock::time_point held_since_{};  // when the last of held_ arrived
 };
 
 }  // namespace keylex

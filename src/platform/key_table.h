@@ -28,7 +28,8 @@ class KeyTable {
   static KeyTable BuiltIn(TerminalFamily family);
 
   // Adds or replaces the key for `bytes` (terminfo strings of the current TERM
-  // are added this way on top of the built-in table).
+  // are added this way on top of the built-in table). Empty `bytes` are
+  // ignored.
   void Add(std::string_view bytes, Key key);
 
   // The key that `bytes` sends exactly, if any.
