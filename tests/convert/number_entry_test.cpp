@@ -34,17 +34,17 @@ TEST(NumberEntryTest, KeepsTheDigitsOfAnAcceptedNumberAndRefusesTheRest) {
       {"555-1212", "5551212"},
       {"555--1212", "5551212"},
       {"555-./1212", "5551212"},
-      {"555.123.4567", "55512345"},     // cut to 555.123.45 first
-      {"5551234567X", "5551234567"},    // the letter lies past the cut
-      {"\"555-1212   ", "5551212"},     // quoted trailing blanks go before the test
+      {"555.123.4567", "55512345"},   // cut to 555.123.45 first
+      {"5551234567X", "5551234567"},  // the letter lies past the cut
+      {"\"555-1212   ", "5551212"},   // quoted trailing blanks go before the test
       {"---", ""},
       {"./", ""},
       {"(555) 555-1212", std::nullopt},
       {"555 1212", std::nullopt},
       {"1-800-FLOWERS", std::nullopt},
-      {"555+1212", std::nullopt},       // just below "-"
-      {"555:1212", std::nullopt},       // just above "9"
-      {"555\xB0", std::nullopt},        // codes 128 and above
+      {"555+1212", std::nullopt},  // just below "-"
+      {"555:1212", std::nullopt},  // just above "9"
+      {"555\xB0", std::nullopt},   // codes 128 and above
       {"", std::nullopt},
       {"   ", std::nullopt},
   };

@@ -67,7 +67,7 @@ TEST_F(SelectionScreenTest, TenPositionsLayout) {
   const TextScreen& f = frames()[0];
   const std::string indent(13, ' ');
 
-  EXPECT_EQ(indent + "2   3   4   5   6   7   8   9   0   1  ===> \xBA" "ADGJMPTW01\xBA",
+  EXPECT_EQ(indent + "2   3   4   5   6   7   8   9   0   1  ===> \xBA" + "ADGJMPTW01" + "\xBA",
             RowText(f, 6));
   EXPECT_TRUE(HasDoubleBox(f, 5, 58, 10, 0x0E));
   EXPECT_TRUE(AttrIs(f, 6, 52, 5, 0x08));
@@ -162,10 +162,10 @@ TEST_F(SelectionScreenTest, FunctionKeysStepThroughTheEntriesAndWrap) {
     const char* column;
     const char* word;
   } expected[] = {
-      {"  2ABC ", "A"},  // first use: the first letter
-      {" 2ABC  ", "B"},  {"2ABC   ", "C"}, {"   2ABC", "2"},  // F1: 3 wraps to the digit
-      {"  2ABC ", "A"},  {"   2ABC", "2"},                  // Shift+F1 from A
-      {"2ABC   ", "C"},                                     // Shift+F1 from the digit
+      {"  2ABC ", "A"},                                      // first use: the first letter
+      {" 2ABC  ", "B"}, {"2ABC   ", "C"}, {"   2ABC", "2"},  // F1: 3 wraps to the digit
+      {"  2ABC ", "A"}, {"   2ABC", "2"},                    // Shift+F1 from A
+      {"2ABC   ", "C"},                                      // Shift+F1 from the digit
   };
   ASSERT_EQ(std::size(expected), frames().size());
   for (std::size_t i = 0; i < frames().size(); ++i) {
@@ -211,11 +211,17 @@ TEST_F(SelectionScreenTest, EachSelectionKeyMovesOnlyItsSlot) {
 
 TEST_F(SelectionScreenTest, OtherKeysChangeNothingAndTheScreenIsDrawnAgain) {
   const std::vector<Key> keys = {
-      Key::Character('a'),  Key::Character('5'),  Key::Character(' '),
-      Key::Character(8),    Key::Character(3),    Key::Character(9),
+      Key::Character('a'),
+      Key::Character('5'),
+      Key::Character(' '),
+      Key::Character(8),
+      Key::Character(3),
+      Key::Character(9),
       Key::Break(),  // dropped by the poll: no pass of its own
-      Key::Extended(keycode::kUp),   Key::Extended(keycode::kDown),
-      Key::Extended(keycode::kLeft), Key::Extended(keycode::kRight),
+      Key::Extended(keycode::kUp),
+      Key::Extended(keycode::kDown),
+      Key::Extended(keycode::kLeft),
+      Key::Extended(keycode::kRight),
       Key::Extended(keycode::kShiftTab),
   };
   Run("29", keys);

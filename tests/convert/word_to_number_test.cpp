@@ -31,9 +31,9 @@ TEST(WordToNumberTest, ShowsTheWordAboveTheNumberItDials) {
       {"1-800-flowers", "1-800-FLOW", "1-800-3569"},
       {"MY CAR", "MY CAR", "69 227"},
       {"abcdefghijkl", "ABCDEFGHIJ", "2223334445"},  // right borders in column 40
-      {"a", "A", "2"},                                // box in columns 29 to 31
+      {"a", "A", "2"},                               // box in columns 29 to 31
       {"abcdefghi jk", "ABCDEFGHI ", "222333444 "},  // the cut may end in a blank
-      {"\x82t\xE1", "\x82T\xE1", "\x82" "8\xE1"},    // codes 128 and above stay
+      {"\x82t\xE1", "\x82T\xE1", "\x82\x38\xE1"},    // codes 128 and above stay; \x38 is 8
       // Trailing blanks kept by quotes go before the cut: 9 letters, not 10.
       {"\"abcdefghi   ", "ABCDEFGHI", "222333444"},
   };
