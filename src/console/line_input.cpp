@@ -19,38 +19,38 @@ constexpr KeyBinding EndsInsert(EditAction action) { return {action, true}; }
 
 // Ordinary characters 0 to 31; 32 to 255 are all entered.
 constexpr std::array<KeyBinding, 32> kControlCharacters = {
-    Does(EditAction::kNothing),                   // 0: never arrives as a character
-    Does(EditAction::kType),                      // 1 Ctrl+A
-    EndsInsert(EditAction::kWordLeft),            // 2 Ctrl+B
-    EndsInsert(EditAction::kBreak),               // 3 Ctrl+C
-    Does(EditAction::kType),                      // 4 Ctrl+D
-    EndsInsert(EditAction::kDeleteToEnd),         // 5 Ctrl+E
-    EndsInsert(EditAction::kWordRight),           // 6 Ctrl+F
-    Does(EditAction::kBell),                      // 7 Ctrl+G
-    Does(EditAction::kBackspace),                 // 8 Backspace, Ctrl+H
-    Does(EditAction::kTab),                       // 9 Tab, Ctrl+I
-    EndsInsert(EditAction::kNothing),             // 10 Ctrl+Enter, Ctrl+J
-    EndsInsert(EditAction::kHome),                // 11 Ctrl+K
-    Does(EditAction::kBell),                      // 12 Ctrl+L
-    EndsInsert(EditAction::kAccept),              // 13 Enter, Ctrl+M
-    EndsInsert(EditAction::kEnd),                 // 14 Ctrl+N
-    Does(EditAction::kType),                      // 15 Ctrl+O
-    Does(EditAction::kType),                      // 16 Ctrl+P
-    Does(EditAction::kType),                      // 17 Ctrl+Q
-    Does(EditAction::kToggleInsert),              // 18 Ctrl+R
-    Does(EditAction::kType),                      // 19 Ctrl+S
-    Does(EditAction::kToggleFunctionKeyLine),     // 20 Ctrl+T
-    EndsInsert(EditAction::kClearLine),           // 21 Ctrl+U
-    Does(EditAction::kType),                      // 22 Ctrl+V
-    Does(EditAction::kType),                      // 23 Ctrl+W
-    Does(EditAction::kType),                      // 24 Ctrl+X
-    Does(EditAction::kType),                      // 25 Ctrl+Y
-    Does(EditAction::kType),                      // 26 Ctrl+Z
-    EndsInsert(EditAction::kClearLine),           // 27 Esc
-    EndsInsert(EditAction::kRight),               // 28 Ctrl+backslash
-    EndsInsert(EditAction::kLeft),                // 29 Ctrl+]
-    Does(EditAction::kBell),                      // 30 Ctrl+^
-    Does(EditAction::kBell),                      // 31 Ctrl+_
+    Does(EditAction::kNothing),                // 0: never arrives as a character
+    Does(EditAction::kType),                   // 1 Ctrl+A
+    EndsInsert(EditAction::kWordLeft),         // 2 Ctrl+B
+    EndsInsert(EditAction::kBreak),            // 3 Ctrl+C
+    Does(EditAction::kType),                   // 4 Ctrl+D
+    EndsInsert(EditAction::kDeleteToEnd),      // 5 Ctrl+E
+    EndsInsert(EditAction::kWordRight),        // 6 Ctrl+F
+    Does(EditAction::kBell),                   // 7 Ctrl+G
+    Does(EditAction::kBackspace),              // 8 Backspace, Ctrl+H
+    Does(EditAction::kTab),                    // 9 Tab, Ctrl+I
+    EndsInsert(EditAction::kNothing),          // 10 Ctrl+Enter, Ctrl+J
+    EndsInsert(EditAction::kHome),             // 11 Ctrl+K
+    Does(EditAction::kBell),                   // 12 Ctrl+L
+    EndsInsert(EditAction::kAccept),           // 13 Enter, Ctrl+M
+    EndsInsert(EditAction::kEnd),              // 14 Ctrl+N
+    Does(EditAction::kType),                   // 15 Ctrl+O
+    Does(EditAction::kType),                   // 16 Ctrl+P
+    Does(EditAction::kType),                   // 17 Ctrl+Q
+    Does(EditAction::kToggleInsert),           // 18 Ctrl+R
+    Does(EditAction::kType),                   // 19 Ctrl+S
+    Does(EditAction::kToggleFunctionKeyLine),  // 20 Ctrl+T
+    EndsInsert(EditAction::kClearLine),        // 21 Ctrl+U
+    Does(EditAction::kType),                   // 22 Ctrl+V
+    Does(EditAction::kType),                   // 23 Ctrl+W
+    Does(EditAction::kType),                   // 24 Ctrl+X
+    Does(EditAction::kType),                   // 25 Ctrl+Y
+    Does(EditAction::kType),                   // 26 Ctrl+Z
+    EndsInsert(EditAction::kClearLine),        // 27 Esc
+    EndsInsert(EditAction::kRight),            // 28 Ctrl+backslash
+    EndsInsert(EditAction::kLeft),             // 29 Ctrl+]
+    Does(EditAction::kBell),                   // 30 Ctrl+^
+    Does(EditAction::kBell),                   // 31 Ctrl+_
 };
 
 struct ExtendedRange {
@@ -63,9 +63,9 @@ struct ExtendedRange {
 constexpr ExtendedRange kExtendedRanges[] = {
     {keycode::kCtrl2, keycode::kCtrl2, Does(EditAction::kBell)},
     {keycode::kShiftTab, keycode::kShiftTab, Does(EditAction::kBell)},
-    {16, 25, Does(EditAction::kBell)},  // Alt+Q to Alt+P
-    {30, 38, Does(EditAction::kBell)},  // Alt+A to Alt+L
-    {44, 50, Does(EditAction::kBell)},  // Alt+Z to Alt+M
+    {16, 25, Does(EditAction::kBell)},                             // Alt+Q to Alt+P
+    {30, 38, Does(EditAction::kBell)},                             // Alt+A to Alt+L
+    {44, 50, Does(EditAction::kBell)},                             // Alt+Z to Alt+M
     {keycode::kF1, keycode::kF1 + 9, Does(EditAction::kNothing)},  // their texts are empty
     {keycode::kHome, keycode::kHome, EndsInsert(EditAction::kHome)},
     {keycode::kUp, keycode::kUp, Does(EditAction::kBell)},

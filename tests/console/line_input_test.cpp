@@ -111,11 +111,12 @@ TEST(LineEditorTest, EditingKeys) {
     CursorShape shape;
     int bells;
   } cases[] = {
+      // clang-format off
       {"typed", {"MUFFINS"}, "MUFFINS", "MUFFINS", "5,10", kU, 0},
       {"Enter mid-line takes the whole line", {"ABC", kHome}, "ABC", "ABC", "5,3", kU, 0},
-      {"Backspace at index 0 deletes the first", {"ABC", kHome, kBackspace}, "BC", "BC", "5,3", kU, 0},
+      {"Backspace at index 0 deletes the A", {"ABC", kHome, kBackspace}, "BC", "BC", "5,3", kU, 0},
       {"Backspace on an empty line", {kBackspace}, "", "", "5,3", kU, 0},
-      {"Backspace deletes left of the cursor", {"ABC", kLeft, kBackspace}, "AC", "AC", "5,4", kU, 0},
+      {"Backspace deletes left of cursor", {"ABC", kLeft, kBackspace}, "AC", "AC", "5,4", kU, 0},
       {"Del under the cursor", {"ABC", kHome, kDel}, "BC", "BC", "5,3", kU, 0},
       {"Del at the end", {"ABC", kDel}, "ABC", "ABC", "5,6", kU, 0},
       {"Right at the end enters a blank", {"ABC", kRight}, "ABC ", "ABC", "5,7", kU, 0},
@@ -165,10 +166,12 @@ TEST(LineEditorTest, EditingKeys) {
        std::string(250, 'x'), "8,13", kU, 1},
       {"Tab overwriting within the limit", {std::string(250, 'x'), kHome, "\t"},
        std::string(8, ' ') + std::string(242, 'x'), std::string(242, 'x'), "5,11", kU, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     for (Typing typing : {Typing::kAhead, Typing::kOneByOne}) {
-      SCOPED_TRACE(std::string(c.name) + (typing == Typing::kAhead ? ", typed ahead" : ", one by one"));
+      SCOPED_TRACE(std::string(c.name) +
+                   (typing == Typing::kAhead ? ", typed ahead" : ", one by one"));
       Session s;
       s.console.MoveCursor(5, 1);
       Play(s.terminal, c.keys, typing);
@@ -219,7 +222,7 @@ TEST(LineEditorTest, KeysThatDoNotEditRingOrDoNothingAndKeepTheMode) {
   std::vector<Key> ringing = {Key::Character(7), Key::Character(12), Key::Character(30),
                               Key::Character(31)};
   for (int code : {3, 15, 72, 73, 80, 81, 114, 118, 119, 132}) ringing.push_back(Ext(code));
-  const std::pair<int, int> ringing_ranges[] = {{16, 25}, {30, 38}, {44, 50},
+  const std::pair<int, int> ringing_ranges[] = {{16, 25},  {30, 38},   {44, 50},
                                                 {84, 113}, {120, 131}, {135, 140}};
   for (auto [first, last] : ringing_ranges) {
     for (int code = first; code <= last; ++code) ringing.push_back(Ext(code));
@@ -277,10 +280,14 @@ TEST(LineEditorTest, LineRunsFromColumn80IntoColumn1OfTheNextRow) {
   } cases[] = {
       {"after column 80 the cursor goes to column 1, which is blanked", {a78}, "6,1", ' '},
       {"the next character lands there", {a78, "Z"}, "6,2", 'Z'},
-      {"Left from column 1 goes to column 80 of the row above", {a78, "Z", kLeft, kLeft}, "5,80",
+      {"Left from column 1 goes to column 80 of the row above",
+       {a78, "Z", kLeft, kLeft},
+       "5,80",
        'Z'},
-      {"Right from column 80 goes to column 1 of the row below", {a78, "Z", kLeft, kLeft, kRight},
-       "6,1", 'Z'},
+      {"Right from column 80 goes to column 1 of the row below",
+       {a78, "Z", kLeft, kLeft, kRight},
+       "6,1",
+       'Z'},
       {"Backspace back to column 1 blanks it", {a78, "Z", kBackspace}, "6,1", ' '},
       {"Home then Del pulls the line back", {a78, "Z", kHome, kDel}, "5,3", ' '},
   };
