@@ -186,13 +186,6 @@ void AppendLineCell(const Arms& arms, double left, double top, std::string& out)
 
 std::string_view PcColourRgb(int colour) { return kPcRgb[colour & 15]; }
 
-int PcColourFromAnsi(int ansi_index) {
-  // ANSI order black, red, green, yellow, blue, magenta, cyan, white; PC order
-  // black, blue, green, cyan, red, magenta, brown, light grey.
-  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kAnsiToPc[ansi_index & 7] + (ansi_index & 8);
-}
-
 std::string RenderScreenSvg(const ScreenPicture& picture, std::string_view title) {
   const int width = 80 * kCellWidth;
   const int height = 25 * kCellHeight;

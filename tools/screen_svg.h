@@ -25,10 +25,6 @@ using ScreenPicture = std::array<std::array<PictureCell, 80>, 25>;
 // The RGB value of PC colour `colour` (0-15) as "#rrggbb".
 std::string_view PcColourRgb(int colour);
 
-// The PC colour number of an ANSI/curses colour index 0-15 (0 black, 1 red,
-// 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white, 8-15 their bright forms).
-int PcColourFromAnsi(int ansi_index);
-
 // The whole picture as an SVG document of 9x16-pixel cells. `title` becomes the
 // document's <title>.
 std::string RenderScreenSvg(const ScreenPicture& picture, std::string_view title);
