@@ -1,6 +1,7 @@
 # Thin front for CMake. `make` builds, `make run` starts the program, `make test`
-# runs every test, `make install PREFIX=...` installs, `make package` makes the
-# .deb. Missing Debian packages are installed when run as root.
+# runs every test, `make bench` the benchmarks, `make install PREFIX=...`
+# installs, `make package` makes the .deb. Missing Debian packages are installed
+# when run as root.
 
 PRESET   ?= default
 BUILD    := build
@@ -9,7 +10,7 @@ PREFIX   ?= /usr/local
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base
 
-.PHONY: all build run test deps clean install package
+.PHONY: all build run test bench deps clean install package
 
 all: build
 
@@ -36,6 +37,10 @@ run: build
 
 test: build
 	@ctest --preset $(PRESET)
+
+# Benchmarks on a real pseudo-terminal, printed as a table (bench/README.md).
+bench: build
+	@./$(BUILD)/bench/keylex_bench
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
