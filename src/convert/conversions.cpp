@@ -44,22 +44,22 @@ std::string_view Dialled(const char& c) {
 }  // namespace
 
 Conversions::Conversions(Console& console)
-    : console_(console), selection_(console, entered_text_) {}
+    : console_(console), selection_(console, EnteredText) {}
 
 void Conversions::NumberToWord() {
   console_.DrawHeader();
   console_.MoveCursor(5, 5);
   console_.WriteLine("Enter the telephone number (all numeric, up to 10 digits) that you");
   console_.MoveCursor(6, 5);
-  entered_text_ = console_.ReadPromptedLine("would like to convert to a KEYLEXICON: ");
-  TrimTrailingBlanks(entered_text_);
-  if (entered_text_.empty()) return;
+  EnteredText = console_.ReadPromptedLine("would like to convert to a KEYLEXICON: ");
+  TrimTrailingBlanks(EnteredText);
+  if (EnteredText.empty()) return;
   // The cut comes first: characters after the tenth are never examined.
-  KeepFirst(entered_text_, kMaxCharacters);
-  if (!std::all_of(entered_text_.begin(), entered_text_.end(), IsNumberCharacter)) return;
+  KeepFirst(EnteredText, kMaxCharacters);
+  if (!std::all_of(EnteredText.begin(), EnteredText.end(), IsNumberCharacter)) return;
 
   console_.DrawHeader();
-  std::erase_if(entered_text_, [](char c) { return !IsDigit(c); });
+  std::erase_if(EnteredText, [](char c) { return !IsDigit(c); });
   selection_.RunSelectionScreen();
 }
 
@@ -67,19 +67,19 @@ void Conversions::WordToNumber() {
   console_.DrawHeader();
   console_.MoveCursor(5);
   console_.WriteLine("     Enter the KEYLEXICON to convert to a");
-  entered_text_ = console_.ReadPromptedLine("     telephone number (max. 10 characters): ");
-  UpperCase(entered_text_);
-  TrimTrailingBlanks(entered_text_);
-  if (entered_text_.empty()) return;
+  EnteredText = console_.ReadPromptedLine("     telephone number (max. 10 characters): ");
+  UpperCase(EnteredText);
+  TrimTrailingBlanks(EnteredText);
+  if (EnteredText.empty()) return;
   // The cut comes after the trim, so a word may end in its tenth character, a blank.
-  KeepFirst(entered_text_, kMaxCharacters);
-  const int width = static_cast<int>(entered_text_.size());
+  KeepFirst(EnteredText, kMaxCharacters);
+  const int width = static_cast<int>(EnteredText.size());
 
   console_.SetColour(14, 0);
   console_.DrawDoubleBox(9, 29, width);
   console_.SetColour(9, 0);
   console_.MoveCursor(10, 30);
-  console_.WriteLine(entered_text_);
+  console_.WriteLine(EnteredText);
 
   console_.MoveCursor(13, 31);
   console_.SetColour(10, 0);
@@ -89,7 +89,7 @@ void Conversions::WordToNumber() {
   console_.DrawDoubleBox(15, 29, width);
   console_.SetColour(28, 0);
   console_.MoveCursor(16, 30);
-  for (const char& c : entered_text_) console_.WriteText(Dialled(c));
+  for (const char& c : EnteredText) console_.WriteText(Dialled(c));
 
   console_.WaitKey();
 }

@@ -37,11 +37,11 @@ class Conversions {
   void ResetSelectionState() { selection_.ResetSelectionState(); }
   const SelectionScreen& selection() const { return selection_; }
   // What the last option read: the word after its cut, or the cleaned number.
-  const std::string& entered_text() const { return entered_text_; }
+  const std::string& entered_text() const { return EnteredText; }
 
  private:
   Console& console_;
-  std::string entered_text_;
+  std::string EnteredText;
   SelectionScreen selection_;
 };
 

@@ -59,14 +59,14 @@ std::string FrameRow(char first, char fill, char last) {
 }  // namespace
 
 SelectionScreen::SelectionScreen(Console& console, const std::string& entered_text)
-    : console_(console), entered_text_(entered_text) {}
+    : console_(console), EnteredText(entered_text) {}
 
-void SelectionScreen::ResetSelectionState() { selection_state_.fill(1); }
+void SelectionScreen::ResetSelectionState() { SelectionState.fill(1); }
 
 void SelectionScreen::RunSelectionScreen() {
   DrawSelectionScreen();
-  selection_done_ = false;
-  while (!selection_done_) {
+  SelectionDone = false;
+  while (!SelectionDone) {
     DrawKeyColumns();
     ShowFormedWord();
     HandleSelectionKey();
@@ -79,7 +79,7 @@ void SelectionScreen::DrawSelectionScreen() {
   for (int p = 1; p <= n; ++p) {
     console_.SetColour(9, 0);
     console_.MoveCursor(kDigitRow, PositionColumn(p));
-    console_.WriteLine(entered_text_.substr(p - 1, 1));
+    console_.WriteLine(EnteredText.substr(p - 1, 1));
     // Three cells wide, the F in the position's own column: " F1" .. " F9", "F10".
     console_.SetColour(0, 11);
     console_.MoveCursor(kLabelRow, PositionColumn(p) - 1);
@@ -129,8 +129,8 @@ void SelectionScreen::DrawKeyColumns() {
     console_.WriteLine(blanks);
   }
   for (int p = 1; p <= n; ++p) {
-    const auto& entries = KeypadTable[entered_text_[p - 1] - '0'];
-    const int top = kSelectedRow - selection_state_[p - 1];
+    const auto& entries = KeypadTable[EnteredText[p - 1] - '0'];
+    const int top = kSelectedRow - SelectionState[p - 1];
     for (int k = 0; k < kEntries; ++k) {
       console_.MoveCursor(top + k, PositionColumn(p));
       console_.SetColour(top + k == kSelectedRow ? 15 : 8, 0);
@@ -143,7 +143,7 @@ void SelectionScreen::ShowFormedWord() {
   const int n = length();
   std::string word;
   for (int p = 1; p <= n; ++p) {
-    word += KeypadTable[entered_text_[p - 1] - '0'][selection_state_[p - 1]];
+    word += KeypadTable[EnteredText[p - 1] - '0'][SelectionState[p - 1]];
   }
   console_.MoveCursor(kDigitRow, 4 * n + 12);
   console_.SetColour(8, 0);
@@ -159,7 +159,7 @@ void SelectionScreen::HandleSelectionKey() {
   while (key.empty()) key = console_.PollKey();
 
   if (key.size() == 1 && (key[0] == kEnter || key[0] == kEsc)) {
-    selection_done_ = true;
+    SelectionDone = true;
     return;
   }
   if (key[0] != '\0') return;  // an ordinary character
@@ -167,7 +167,7 @@ void SelectionScreen::HandleSelectionKey() {
   const auto code = static_cast<std::uint8_t>(key.back());
   for (const SelectionKeys& keys : kSelectionKeys) {
     if (code < keys.first || code > keys.last) continue;
-    int& slot = selection_state_[keys.first_position + (code - keys.first) - 1];
+    int& slot = SelectionState[keys.first_position + (code - keys.first) - 1];
     slot += keys.change;
     if (slot < 0) slot = kEntries - 1;
     if (slot > kEntries - 1) slot = 0;

@@ -29,7 +29,7 @@ class SelectionScreen {
   void RunSelectionScreen();
 
   // Slot p (1 to 12): the entry, 0 to 3, selected for position p.
-  int slot(int position) const { return selection_state_[position - 1]; }
+  int slot(int position) const { return SelectionState[position - 1]; }
 
  private:
   // The parts that do not change: digits, key labels, instructions, the box.
@@ -43,12 +43,13 @@ class SelectionScreen {
   // selection key moves its slot, every other key is ignored.
   void HandleSelectionKey();
 
-  int length() const { return static_cast<int>(entered_text_.size()); }
+  int length() const { return static_cast<int>(EnteredText.size()); }
 
+  // The run-wide state the screen works on keeps the program's own names.
   Console& console_;
-  const std::string& entered_text_;
-  std::array<int, kSlots> selection_state_{};
-  bool selection_done_ = false;
+  const std::string& EnteredText;
+  std::array<int, kSlots> SelectionState{};
+  bool SelectionDone = false;
 };
 
 }  // namespace keylex
