@@ -561,11 +561,15 @@ Screen TerminalSession::SnapshotLocked() const {
   return screen;
 }
 
-bool TerminalSession::HasEnded() const {
-  if (exit_status_) return true;
+std::optional<ExitStatus> TerminalSession::PeekExit() const {
+  if (exit_status_) return exit_status_;
   siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid != 0;
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid == 0) {
+    return std::nullopt;
+  }
+  if (info.si_code == CLD_EXITED) return ExitStatus::Exited(info.si_status);
+  return ExitStatus::Signalled(info.si_status);
 }
 
 bool TerminalSession::DrainedLocked() const {
@@ -578,6 +582,7 @@ bool TerminalSession::DrainedLocked() const {
     const std::function<bool(const Screen&)>& done, Millis timeout, std::string_view what) {
   const auto deadline = Clock::now() + timeout;
   std::optional<Clock::time_point> ended_at;
+  std::optional<ExitStatus> ended;
   for (;;) {
     Screen screen;
     std::uint64_t seen;
@@ -592,13 +597,13 @@ bool TerminalSession::DrainedLocked() const {
     }
     if (done(screen)) return ::testing::AssertionSuccess();
     const auto now = Clock::now();
-    if (!ended_at && HasEnded()) ended_at = now;
+    if (!ended_at && (ended = PeekExit())) ended_at = now;
     const bool all_shown =
         ended_at && drained && now - *ended_at >= kEndGrace && now - last_output >= kEndGrace;
     if (all_shown || now >= deadline) {
       ::testing::AssertionResult failure = ::testing::AssertionFailure();
       if (all_shown) {
-        failure << "the program ended before " << what << " was seen";
+        failure << "the program ended (" << *ended << ") before " << what << " was seen";
       } else {
         failure << "timed out after " << timeout.count() << " ms waiting for " << what;
       }
@@ -650,7 +655,7 @@ void TerminalSession::Kill(int signal) {
   if (!exit_status_) kill(pid_, signal);
 }
 
-bool TerminalSession::Running() { return !HasEnded(); }
+bool TerminalSession::Running() { return !PeekExit(); }
 
 void TerminalSession::WaitDrained(Clock::time_point deadline) {
   const auto ended_at = Clock::now();

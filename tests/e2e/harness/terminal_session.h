@@ -155,8 +155,8 @@ class TerminalSession {
   void Start();
   void ReadLoop();
   void WriteAll(int fd, std::string_view bytes, const char* what);
-  // True once the program has ended (without reaping it).
-  bool HasEnded() const;
+  // How the program ended, once it has, without reaping it.
+  std::optional<ExitStatus> PeekExit() const;
   // True when every byte the program wrote has been fed to the emulator.
   bool DrainedLocked() const;
   void WaitDrained(std::chrono::steady_clock::time_point deadline);
