@@ -8,6 +8,12 @@
 
 #include <string>
 #include <variant>
+
+// GCC 12 at -O2 warns falsely about std::variant<std::string, ...> temporaries
+// in the scripts' initializer lists.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <vector>
 
 #include "support/screen_text.h"
