@@ -1,7 +1,7 @@
 # Thin front for CMake. `make` builds, `make run` starts the program, `make test`
 # runs every test, `make bench` the benchmarks, `make install PREFIX=...`
-# installs, `make package` makes the .deb. Missing Debian packages are installed
-# when run as root.
+# installs, `make package` makes the .deb, `make screenshots` redraws
+# docs/screenshots/. Missing Debian packages are installed when run as root.
 
 PRESET   ?= default
 BUILD    := build
@@ -10,7 +10,7 @@ PREFIX   ?= /usr/local
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base
 
-.PHONY: all build run test bench deps clean install package
+.PHONY: all build run test bench deps clean install package screenshots
 
 all: build
 
@@ -47,6 +47,12 @@ install: build
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# Pictures of the screens for the README, taken from the real program in the
+# libvterm end-to-end harness.
+screenshots: build
+	@cmake --build --preset $(PRESET) --target keylex_screenshots
+	@./$(BUILD)/tools/keylex_screenshots ./$(BUILD)/keylexicons docs/screenshots
 
 clean:
 	rm -rf build build-*
