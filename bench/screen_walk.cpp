@@ -191,6 +191,8 @@ class Walk {
 
     // F1 steps position 1 to its next entry: the word changes on every press.
     ScreenShot shot = s_.Shot();
+    const std::optional<CpuTime> cpu_before = ReadCpuTime(s_.pid());
+    const std::optional<CpuTime> cat_cpu_before = ReadCpuTime(cat_.pid());
     std::vector<double> bytes;
     std::vector<double> cells;
     for (int press = 0; press < options_.presses; ++press) {
@@ -224,6 +226,17 @@ class Walk {
       cat_.WaitQuiet(milliseconds(5), kQuietLimit);
     }
     figures_.f1 = MedianUpdate(bytes, cells);
+    const std::optional<CpuTime> cpu_after = ReadCpuTime(s_.pid());
+    const std::optional<CpuTime> cat_cpu_after = ReadCpuTime(cat_.pid());
+    const auto per_press = [&](const std::optional<CpuTime>& a, const std::optional<CpuTime>& b) {
+      return static_cast<double>(b->nanoseconds - a->nanoseconds) / 1e3 / options_.presses;
+    };
+    if (cpu_before && cpu_after && cpu_after->nanoseconds != 0) {
+      figures_.f1_cpu_us = per_press(cpu_before, cpu_after);
+    }
+    if (cat_cpu_before && cat_cpu_after && cat_cpu_after->nanoseconds != 0) {
+      figures_.cat_cpu_us = per_press(cat_cpu_before, cat_cpu_after);
+    }
     Settle(s_, "the last F1");
     figures_.cpu_selection = MeasureIdle(s_, options_.idle_ms, nullptr, nullptr);
   }

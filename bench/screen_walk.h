@@ -39,6 +39,9 @@ struct WalkFigures {
   std::optional<Update> f1;  // medians over the presses
   std::vector<double> f1_latency_us;
   std::vector<double> cat_latency_us;
+  // Processor time used per press, from schedstat over all the presses.
+  std::optional<double> f1_cpu_us;
+  std::optional<double> cat_cpu_us;
   std::optional<Update> menu_after_option;
   std::optional<Update> line_char;
   std::optional<IdleCpu> cpu_menu;
