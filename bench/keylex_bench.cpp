@@ -89,7 +89,8 @@ void AddBytes(Report& report, const std::string& name, const std::optional<Updat
     return;
   }
   const std::string measured =
-      Bytes(update->bytes) + ", " + Fixed(update->cells, 0) + " cells changed";
+      Bytes(update->bytes) + ", " + Fixed(update->cells, 0) +
+      (update->cells == 1 ? " cell changed" : " cells changed");
   const std::string baseline = repaint ? repaint_name + " " + Bytes(*repaint) : repaint_name + " n/a";
   report.Add({name, measured, baseline, repaint ? Ratio(update->bytes, *repaint) : "-", goal,
               met ? Judge(*met) : Verdict::kInfo});
