@@ -208,7 +208,8 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   }
   const auto env_set = [](const char* name) { return std::getenv(name) != nullptr; };
   s.traits = DetectTraits(
-      term, env_set, TerminfoFacts{!StringCapability("Ss").empty(), !StringCapability("blink").empty()});
+      term, env_set,
+      TerminfoFacts{!StringCapability("Ss").empty(), !StringCapability("blink").empty()});
   s.software_blink = !s.traits.blinks;
   s.glyphs = BuildGlyphTable(LocaleShows);
 

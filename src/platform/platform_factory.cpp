@@ -67,8 +67,8 @@ Platform OpenPlatform() {
   const std::string term = term_variable != nullptr ? term_variable : "";
 
   // The session installs the signal handlers before curses starts.
-  auto session = std::make_shared<TtySession>(display_fd, input_is_tty ? STDIN_FILENO : -1,
-                                              !output_is_tty);
+  auto session =
+      std::make_shared<TtySession>(display_fd, input_is_tty ? STDIN_FILENO : -1, !output_is_tty);
   auto display = std::make_unique<CursesDisplay>(session, term);
 
   Platform platform;

@@ -16,7 +16,7 @@ bool Contains(std::string_view text, std::string_view part) {
 // TERM prefixes of the terminals that take DECSCUSR whatever their terminfo
 // says (konsole, rxvt and screen entries lack Ss). An unset TERM is taken as
 // an xterm.
-constexpr std::string_view kDecscusrPrefixes[] = {"xterm", "vte",     "gnome", "kitty", "alacritty",
+constexpr std::string_view kDecscusrPrefixes[] = {"xterm",   "vte",  "gnome", "kitty", "alacritty",
                                                   "konsole", "rxvt", "urxvt", "tmux"};
 
 constexpr std::string_view kDefaultShapeDecscusr = "\x1b[0 q";
@@ -40,8 +40,7 @@ CursorControl DetectCursorControl(std::string_view term,
 
 bool KnownNotToBlink(std::string_view term, const std::function<bool(const char*)>& env_set) {
   return Contains(term, "kitty") || Contains(term, "alacritty") || env_set("KITTY_WINDOW_ID") ||
-         env_set("ALACRITTY_WINDOW_ID") || env_set("ALACRITTY_SOCKET") ||
-         env_set("ALACRITTY_LOG");
+         env_set("ALACRITTY_WINDOW_ID") || env_set("ALACRITTY_SOCKET") || env_set("ALACRITTY_LOG");
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
     now = Clock::now();
     if (ready > 0) {
       if ((fds[1].revents & POLLIN) != 0) {
-        for (int breaks = session_->TakeEvents(); breaks > 0; --breaks) keys_.push_back(Key::Break());
+        for (int breaks = session_->TakeEvents(); breaks > 0; --breaks)
+          keys_.push_back(Key::Break());
       }
       if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read(now);
       if ((fds[0].revents & POLLNVAL) != 0) at_end_ = true;

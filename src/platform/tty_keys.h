@@ -39,7 +39,7 @@ class TtyKeySource : public KeySource {
   std::shared_ptr<TtySession> session_;
   int fd_;
   KeyDecoder decoder_;
-  std::deque<Key> keys_;     // decoded, in order
+  std::deque<Key> keys_;      // decoded, in order
   std::vector<Key> decoded_;  // the decoder's output before it joins keys_
   bool at_end_ = false;
 };

@@ -81,7 +81,12 @@ void HandBack() {
   }
 }
 
-bool InForeground() { return tcgetpgrp(g_state.display_fd) == getpgrp(); }
+// A terminal that is not the controlling terminal has no job control: the
+// run is always in its foreground.
+bool InForeground() {
+  const pid_t foreground = tcgetpgrp(g_state.display_fd);
+  return foreground < 0 || foreground == getpgrp();
+}
 
 // Takes the terminal again after a stop. Continued in the background (`bg`),
 // the run stops again as a background job that wants the terminal, until it
