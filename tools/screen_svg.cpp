@@ -134,8 +134,10 @@ void AppendLine(double x1, double y1, double x2, double y2, std::string& out) {
 // perpendicular arm on its own side (the near one) when there is such an arm,
 // else to the far one, so that corners and crossings close as they should.
 void AppendLineCell(const Arms& arms, double left, double top, std::string& out) {
-  const double cx = left + kCellWidth / 2.0;
-  const double cy = top + kCellHeight / 2.0;
+  // Centre lines on half pixels, so that one-pixel strokes fall on whole
+  // pixels and stay sharp.
+  const double cx = left + 4.5;
+  const double cy = top + 7.5;
   const double right = left + kCellWidth;
   const double bottom = top + kCellHeight;
   auto offset = [](int weight) { return weight == 2 ? kDoubleGap : 0.0; };
@@ -238,14 +240,14 @@ std::string RenderScreenSvg(const ScreenPicture& picture, std::string_view title
     const std::string rgb(PcColourRgb(colour));
     if (!shapes.empty()) out += "<g fill=\"" + rgb + "\">" + shapes + "</g>\n";
     if (!lines.empty()) {
-      out += "<g stroke=\"" + rgb + "\" stroke-width=\"1.2\" stroke-linecap=\"square\">" + lines +
+      out += "<g stroke=\"" + rgb + "\" stroke-width=\"1\" stroke-linecap=\"square\">" + lines +
              "</g>\n";
     }
   }
 
   // Other glyphs: one text element per run of same-coloured cells in a row,
   // every glyph placed at its own cell.
-  out += "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"14\" "
+  out += "<g font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" font-size=\"15\" "
          "xml:space=\"preserve\">\n";
   for (int row = 0; row < 25; ++row) {
     int column = 0;

@@ -1,6 +1,7 @@
 // Drives the real program in a pseudo-terminal rendered by libvterm through
 // its main screens and writes each one as an SVG picture, for the README.
 // Usage: keylex_screenshots PROGRAM OUTPUT_DIR
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,7 @@ constexpr Millis kTimeout(10000);
 // The picture of what the emulator shows now. Cells with the terminal's
 // default colours count as light grey on black, the colours the program
 // always sets; bold on an eight-colour foreground is its bright form.
-ScreenPicture Capture(const e2e::TerminalSession& session) {
-  const e2e::Screen screen = session.Snapshot();
+ScreenPicture Capture(const e2e::Screen& screen) {
   if (screen.rows() != 25 || screen.columns() != 80) {
     throw std::runtime_error("the emulated terminal is not 80x25");
   }
@@ -52,11 +52,10 @@ class Shooter {
  public:
   explicit Shooter(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
-  void Save(const e2e::TerminalSession& session, const std::string& name,
-            const std::string& title) {
+  void Save(const e2e::Screen& screen, const std::string& name, const std::string& title) {
     const std::filesystem::path path = directory_ / (name + ".svg");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << RenderScreenSvg(Capture(session), title);
+    out << RenderScreenSvg(Capture(screen), title);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
     std::printf("%s\n", path.c_str());
@@ -75,15 +74,30 @@ void Run(const std::string& program, const std::filesystem::path& directory) {
 
   // The title cycles through the colours; show it in light cyan when a frame
   // in that colour can be caught, else in whatever colour it stands.
+  // The title never stops writing, so the screen is sampled rather than
+  // waited on.
   Check(session.WaitForText(24, 30, "Press a key to begin..."));
-  (void)session.WaitUntil([](const e2e::Screen& s) { return s.ForegroundPc(8, 3) == 11; },
-                          Millis(3000), "the logo in light cyan");
-  shooter.Save(session, "title", "KEYLEXICONS: the title screen");
+  const auto give_up = std::chrono::steady_clock::now() + Millis(3000);
+  auto logo_in_light_cyan = [](const e2e::Screen& screen) {
+    for (int row = 8; row <= 12; ++row) {
+      for (int column = 1; column <= 77; ++column) {
+        if (screen.CharAt(row, column) != U' ' && screen.ForegroundPc(row, column) != 11) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  e2e::Screen title = session.Snapshot();
+  while (!logo_in_light_cyan(title) && std::chrono::steady_clock::now() < give_up) {
+    title = session.Snapshot();
+  }
+  shooter.Save(title, "title", "KEYLEXICONS: the title screen");
 
   session.Send("x");
   Check(session.WaitForText(19, 15, "    (I'm done now!)"));
   Check(session.WaitSettled());
-  shooter.Save(session, "menu", "KEYLEXICONS: the main menu");
+  shooter.Save(session.Snapshot(), "menu", "KEYLEXICONS: the main menu");
 
   // Option 2 with the menu's own example.
   session.Send("2");
@@ -91,7 +105,7 @@ void Run(const std::string& program, const std::filesystem::path& directory) {
   session.Send("muffins\r");
   Check(session.WaitForText(16, 30, "6833467"));
   Check(session.WaitSettled());
-  shooter.Save(session, "word-to-number", "KEYLEXICONS: option 2, MUFFINS dials 6833467");
+  shooter.Save(session.Snapshot(), "word-to-number", "KEYLEXICONS: option 2, MUFFINS dials 6833467");
 
   // Option 1 with that number, choosing the letters back to MUFFINS: every
   // position starts at its first letter (M T D D G M P).
@@ -106,7 +120,7 @@ void Run(const std::string& program, const std::filesystem::path& directory) {
   }
   Check(session.WaitForText(6, 47, "MUFFINS"));
   Check(session.WaitSettled());
-  shooter.Save(session, "key-selection", "KEYLEXICONS: option 1, the key selection screen");
+  shooter.Save(session.Snapshot(), "key-selection", "KEYLEXICONS: option 1, the key selection screen");
 
   session.SendKey("Esc");
   Check(session.WaitForText(19, 15, "    (I'm done now!)"));
