@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace keylex {
 namespace {
@@ -124,6 +124,14 @@ void AppendEscaped(char32_t c, std::string& out) {
   }
 }
 
+// Where the strokes of an arm lie across it: one on the centre line for a
+// single line, one on each side for a double line.
+std::span<const int> StrokeSides(int weight) {
+  static constexpr int kDouble[] = {-1, +1};
+  static constexpr int kSingle[] = {0};
+  return weight == 2 ? std::span<const int>(kDouble) : std::span<const int>(kSingle);
+}
+
 void AppendLine(double x1, double y1, double x2, double y2, std::string& out) {
   out += "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) +
          "\" y2=\"" + Number(y2) + "\"/>";
@@ -147,7 +155,7 @@ void AppendLineCell(const Arms& arms, double left, double top, std::string& out)
     const int weight = direction > 0 ? arms.right : arms.left;
     if (weight == 0) continue;
     const double edge = direction > 0 ? right : left;
-    for (int side : (weight == 2 ? std::initializer_list<int>{-1, +1} : std::initializer_list<int>{0})) {
+    for (int side : StrokeSides(weight)) {
       const double y = cy + side * kDoubleGap;
       const int own = side < 0 ? arms.up : side > 0 ? arms.down : 0;
       const int other = side < 0 ? arms.down : side > 0 ? arms.up : 0;
@@ -167,7 +175,7 @@ void AppendLineCell(const Arms& arms, double left, double top, std::string& out)
     const int weight = direction > 0 ? arms.down : arms.up;
     if (weight == 0) continue;
     const double edge = direction > 0 ? bottom : top;
-    for (int side : (weight == 2 ? std::initializer_list<int>{-1, +1} : std::initializer_list<int>{0})) {
+    for (int side : StrokeSides(weight)) {
       const double x = cx + side * kDoubleGap;
       const int own = side < 0 ? arms.left : side > 0 ? arms.right : 0;
       const int other = side < 0 ? arms.right : side > 0 ? arms.left : 0;
