@@ -28,6 +28,7 @@
 #define NCURSES_NOMACROS
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>  // after curses.h; its capability macros are not used here
 
 namespace keylex {
 namespace {
@@ -96,6 +97,15 @@ std::string StringCapability(const char* capname) {
   const char* value = tigetstr(capname);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
+}
+
+// True when the terminfo database has an entry for `name`. Asked before
+// newterm(), which does not free what it allocated when it fails.
+bool HasEntry(const std::string& name, int fd) {
+  int error = 0;
+  if (setupterm(name.c_str(), fd, &error) != OK) return false;
+  del_curterm(cur_term);
+  return true;
 }
 
 // Empties the memory file that curses writes into.
@@ -174,6 +184,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   {
     ScopedSize size(session_->display_fd());
     for (const std::string& name : names) {
+      if (!HasEntry(name, s.memory_fd)) continue;
       s.screen = newterm(name.c_str(), s.memory, s.memory);
       if (s.screen != nullptr) break;
     }
@@ -188,9 +199,10 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   if (StringCapability("cup").empty()) {
     delscreen(s.screen);
     std::fclose(s.memory);
-    throw PlatformError("keylexicons: the terminal type '" + term +
-                        "' cannot place the cursor; run me in a full-screen terminal with "
-                        "cursor addressing (TERM=xterm-256color, screen, linux ...)");
+    throw PlatformError("keylexicons: TERM=" + term +
+                        " describes a terminal that cannot move the cursor; a full-screen "
+                        "terminal is needed (one with cursor addressing, such as "
+                        "TERM=xterm-256color)");
   }
 
   typeahead(-1);  // doupdate() must not hold output back while keys wait
