@@ -210,8 +210,19 @@ void AddCommon(Entries& entries) {
       {"\x1b[c", Key::NoCode()},
       {"\x1b[d", Key::NoCode()},
       {"\x1b[Z", Key::Extended(keycode::kShiftTab)},
+      // The numeric pad in application mode (the keypad-transmit string that
+      // curses sends at start switches it on in xterm and VTE): its keys type
+      // their characters, Enter included.
+      {"\x1bOM", Key::Character('\r')},
+      {"\x1bOX", Key::Character('=')},
   };
   for (const Fixed& entry : kFixed) entries.emplace_back(entry.bytes, entry.key);
+  // `\eOj` .. `\eOy`: * + , - . / and the digits 0-9.
+  constexpr std::string_view kKeypadCharacters = "*+,-./0123456789";
+  for (std::size_t i = 0; i < kKeypadCharacters.size(); ++i) {
+    entries.emplace_back(Ss3(std::string(1, static_cast<char>('j' + i))),
+                         Key::Character(static_cast<std::uint8_t>(kKeypadCharacters[i])));
+  }
 }
 
 void AddShiftedFunctionKeys(Entries& entries, int first_key) {
