@@ -177,10 +177,14 @@ void RemoveHandlers() {
   }
 }
 
-bool SameDevice(int a, int b) {
+// True when `a` and `b` are the same terminal. /dev/tty has a device number
+// of its own, so the controlling terminal is also known by its session.
+bool SameTerminal(int a, int b) {
   struct stat sa {};
   struct stat sb {};
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+  if (fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev) return true;
+  const pid_t session_a = tcgetsid(a);
+  return session_a >= 0 && session_a == tcgetsid(b);
 }
 
 termios KeyModes(termios t) {
@@ -243,8 +247,10 @@ TtySession::TtySession(int display_fd, int key_fd, bool owns_display_fd)
       modes.run = keys ? KeyModes(modes.saved) : DisplayOnlyModes(modes.saved);
       ++g_state.terminal_count;
     };
+    // The key terminal's modes are set last, so that they win should the
+    // two be one terminal after all.
+    if (key_fd < 0 || !SameTerminal(key_fd, display_fd)) add(display_fd, false);
     if (key_fd >= 0) add(key_fd, true);
-    if (key_fd < 0 || !SameDevice(key_fd, display_fd)) add(display_fd, false);
     InstallHandlers();
   }
 }

@@ -3,8 +3,10 @@
 // (in a child process, since those signals end or stop it).
 #include "platform/tty_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -88,6 +90,35 @@ TEST(TtySessionTest, DisplayOnlyTerminalKeepsItsSignalKeys) {
     EXPECT_EQ(pty.Modes(), before);
     session.EnterRunModes();
   }
+  EXPECT_EQ(pty.Modes(), before);
+}
+
+// With standard output redirected the display is opened on /dev/tty, which
+// is the key terminal under another device number: the keys' raw modes must
+// hold for it.
+TEST(TtySessionTest, DevTtyIsKnownAsTheKeyTerminal) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string before = pty.Modes();
+  const pid_t child = fork();
+  if (child == 0) {
+    int failures = 0;
+    if (setsid() < 0 || ioctl(pty.terminal(), TIOCSCTTY, 0) != 0) _exit(10);
+    const int controlling = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (controlling < 0) _exit(11);
+    {
+      TtySession session(controlling, pty.terminal(), true);
+      session.EnterRunModes();
+      const termios run = ModesOf(pty.terminal());
+      if ((run.c_lflag & (ISIG | ICANON | ECHO)) != 0) ++failures;
+      if ((run.c_iflag & (ICRNL | IXON)) != 0) ++failures;
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(pty.Modes(), before);
 }
 
