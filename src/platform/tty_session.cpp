@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/platform_factory.h"
+
 namespace keylex {
 namespace {
 
@@ -227,7 +229,7 @@ TtySession::TtySession(int display_fd, int key_fd, bool owns_display_fd)
   if (g_state.open) throw std::logic_error("a terminal session is already open");
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    throw PlatformError(std::string("keylexicons: cannot make a pipe: ") + std::strerror(errno));
   }
   {
     SignalsBlocked blocked;

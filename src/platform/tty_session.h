@@ -34,7 +34,8 @@ class TtySession {
   // Takes hold of `display_fd` (the terminal shown on) and `key_fd` (the
   // terminal keys are read from, or -1 when keys come from elsewhere; it may be
   // the same device). Saves their modes and installs the signal handlers;
-  // changes no mode yet. `owns_display_fd`: close it at the end.
+  // changes no mode yet. `owns_display_fd`: close it at the end. Throws
+  // PlatformError when the self-pipe cannot be made.
   TtySession(int display_fd, int key_fd, bool owns_display_fd);
   // Restores the modes (if still changed), removes the handlers, closes.
   ~TtySession();
