@@ -102,12 +102,17 @@ std::optional<Key> Console::NextKey(milliseconds timeout) {
     unread_.pop_front();
     return key;
   }
-  return platform_.keys->NextKey(timeout);
+  std::optional<Key> key = platform_.keys->NextKey(timeout);
+  if (key) key_since_present_ = true;
+  return key;
 }
 
 std::string Console::PollKey() {
-  Present();
   const bool spinning = idle_revision_ == screen_.revision();
+  const auto now = std::chrono::steady_clock::now();
+  if (spinning || key_since_present_ || now - last_present_ >= platform_.frame_interval) {
+    Present();
+  }
   for (;;) {
     std::optional<Key> key = NextKey(spinning ? kIdlePollWait : kNoWait);
     if (!key || key->kind == KeyKind::kNoCode) {
@@ -163,7 +168,11 @@ void Console::Bell() {
   platform_.display->Bell();
 }
 
-void Console::Present() { platform_.display->Present(screen_, cursor_); }
+void Console::Present() {
+  platform_.display->Present(screen_, cursor_);
+  last_present_ = std::chrono::steady_clock::now();
+  key_since_present_ = false;
+}
 
 void Console::WriteTeletype(std::string_view text) {
   if (writes_to_stream()) {

@@ -5,6 +5,7 @@
 #ifndef KEYLEX_CONSOLE_CONSOLE_H_
 #define KEYLEX_CONSOLE_CONSOLE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -118,6 +119,9 @@ class Console {
   int stream_column_ = 1;
   // Spinning detection for PollKey: the revision of the screen at the last empty poll.
   std::optional<std::uint64_t> idle_revision_;
+  // Frame pacing for PollKey (Platform::frame_interval).
+  std::chrono::steady_clock::time_point last_present_{};
+  bool key_since_present_ = true;
 };
 
 }  // namespace keylex

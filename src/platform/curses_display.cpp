@@ -229,11 +229,21 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
                                     StringCapability("cnorm"), StringCapability("rmcup")));
   session_->set_screen(this);
   session_->EnterRunModes();
+  // Until its first endwin(), curses flushes its output after every cursor
+  // move: one write per changed row. Going through endwin() once (its output
+  // is dropped; the session owns the terminal's modes) makes the next update
+  // take the terminal as on a resume, and from then on curses buffers each
+  // update whole.
+  endwin();
+  std::fflush(s.memory);
+  ClearMemoryFile(s.memory_fd);
   s.extras += StartModes(s.traits);
-  SetVisibility(0);
   werase(stdscr);
   wnoutrefresh(stdscr);
   doupdate();
+  // Hidden only now, on the alternate screen: a terminal that saves the
+  // cursor's visibility on entering it brings back a visible one on leaving.
+  SetVisibility(0);
   Forward();
 }
 
@@ -394,7 +404,9 @@ void CursesDisplay::Forward() {
   const off_t length = lseek(s.memory_fd, 0, SEEK_CUR);
   std::string bytes(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
   if (length > 0 && pread(s.memory_fd, bytes.data(), bytes.size(), 0) != length) bytes.clear();
-  if (length > 0) ClearMemoryFile(s.memory_fd);
+  // Rewinding is enough: the next update overwrites from the start, and only
+  // the bytes up to the write position are ever read.
+  if (length > 0) lseek(s.memory_fd, 0, SEEK_SET);
   bytes += s.extras;
   s.extras.clear();
   if (!bytes.empty()) WriteAll(session_->display_fd(), bytes);

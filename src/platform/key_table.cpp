@@ -210,9 +210,9 @@ void AddCommon(Entries& entries) {
       {"\x1b[c", Key::NoCode()},
       {"\x1b[d", Key::NoCode()},
       {"\x1b[Z", Key::Extended(keycode::kShiftTab)},
-      // The numeric pad in application mode (the keypad-transmit string that
-      // curses sends at start switches it on in xterm and VTE): its keys type
-      // their characters, Enter included.
+      // The numeric pad in application mode (left on by another program, or
+      // switched on by the terminal's own settings): its keys type their
+      // characters, Enter included.
       {"\x1bOM", Key::Character('\r')},
       {"\x1bOX", Key::Character('=')},
   };

@@ -70,6 +70,11 @@ struct Platform {
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<Teletype> teletype;
   bool redirected = false;
+  // Polls that follow each other faster than this, with no key read between
+  // them, need not each bring the display up to date: a screen redrawn in a
+  // busy loop is shown at most this often (the last frame is always shown
+  // before the program waits). Zero shows every frame.
+  std::chrono::milliseconds frame_interval{0};
 };
 
 }  // namespace keylex
