@@ -1,4 +1,4 @@
-// The ncursesw display. curses writes into a memory file (never the terminal);
+// The ncursesw display. curses writes into a pipe (never the terminal);
 // Forward() sends what it wrote, with our own mode strings, in one write.
 #include "platform/curses_display.h"
 
@@ -108,23 +108,31 @@ bool HasEntry(const std::string& name, int fd) {
   return true;
 }
 
-// Empties the memory file that curses writes into.
-void ClearMemoryFile(int fd) {
-  if (ftruncate(fd, 0) != 0) return;
-  lseek(fd, 0, SEEK_SET);
+// Takes everything curses has written into the pipe, without waiting.
+std::string DrainPipe(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n < static_cast<ssize_t>(sizeof buffer) && !(n < 0 && errno == EINTR)) return bytes;
+  }
 }
 
-int MakeMemoryFile() {
-  const int fd = memfd_create("keylexicons-screen", MFD_CLOEXEC);
-  if (fd >= 0) return fd;
-  std::FILE* file = std::tmpfile();  // kernels without memfd
-  return file == nullptr ? -1 : dup(fileno(file));
+// The pipe that curses writes into: [0] read (non-blocking), [1] write. Made
+// large enough that no update can fill it (a full repaint is some 50 KB).
+bool MakeOutputPipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort; 64 KB by default
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  return true;
 }
 
 }  // namespace
 
 struct CursesDisplay::State {
-  int memory_fd = -1;
+  int memory_fd = -1;  // the write end of the pipe curses writes into
+  int pipe_read_fd = -1;
   std::FILE* memory = nullptr;
   SCREEN* screen = nullptr;
   ColourDepth depth = ColourDepth::kMonochrome;
@@ -169,10 +177,15 @@ struct CursesDisplay::State {
 CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::string& term)
     : session_(std::move(session)), state_(std::make_unique<State>()) {
   State& s = *state_;
-  s.memory_fd = MakeMemoryFile();
-  if (s.memory_fd >= 0) s.memory = fdopen(s.memory_fd, "w");
+  int fds[2] = {-1, -1};
+  if (MakeOutputPipe(fds)) {
+    s.pipe_read_fd = fds[0];
+    s.memory_fd = fds[1];
+    s.memory = fdopen(s.memory_fd, "w");
+  }
   if (s.memory == nullptr) {
     if (s.memory_fd >= 0) close(s.memory_fd);
+    if (s.pipe_read_fd >= 0) close(s.pipe_read_fd);
     throw PlatformError(std::string("keylexicons: cannot make the screen buffer: ") +
                         std::strerror(errno));
   }
@@ -191,6 +204,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   }
   if (s.screen == nullptr) {
     std::fclose(s.memory);
+    close(s.pipe_read_fd);
     throw PlatformError("keylexicons: no terminal description for TERM=" +
                         (term.empty() ? std::string("(unset)") : term) +
                         ", nor for xterm-256color, xterm or ansi; install the terminfo "
@@ -199,6 +213,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   if (StringCapability("cup").empty()) {
     delscreen(s.screen);
     std::fclose(s.memory);
+    close(s.pipe_read_fd);
     throw PlatformError("keylexicons: TERM=" + term +
                         " describes a terminal that cannot move the cursor; a full-screen "
                         "terminal is needed (one with cursor addressing, such as "
@@ -236,7 +251,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   // update whole.
   endwin();
   std::fflush(s.memory);
-  ClearMemoryFile(s.memory_fd);
+  DrainPipe(s.pipe_read_fd);
   s.extras += StartModes(s.traits);
   werase(stdscr);
   wnoutrefresh(stdscr);
@@ -259,6 +274,7 @@ CursesDisplay::~CursesDisplay() {
   session_->RestoreModes();
   delscreen(s.screen);
   std::fclose(s.memory);
+  close(s.pipe_read_fd);
 }
 
 void CursesDisplay::Present(const TextScreen& screen, const CursorView& cursor) {
@@ -385,7 +401,7 @@ void CursesDisplay::Resumed() {
   // alternate screen, attributes, cursor visibility and a full repaint.
   endwin();
   std::fflush(s.memory);
-  ClearMemoryFile(s.memory_fd);
+  DrainPipe(s.pipe_read_fd);
   if (auto size = TerminalSize(session_->display_fd())) {
     if (size->first != LINES || size->second != COLS) resizeterm(size->first, size->second);
   }
@@ -401,12 +417,7 @@ void CursesDisplay::Resumed() {
 void CursesDisplay::Forward() {
   State& s = *state_;
   std::fflush(s.memory);
-  const off_t length = lseek(s.memory_fd, 0, SEEK_CUR);
-  std::string bytes(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0 && pread(s.memory_fd, bytes.data(), bytes.size(), 0) != length) bytes.clear();
-  // Rewinding is enough: the next update overwrites from the start, and only
-  // the bytes up to the write position are ever read.
-  if (length > 0) lseek(s.memory_fd, 0, SEEK_SET);
+  std::string bytes = DrainPipe(s.pipe_read_fd);
   bytes += s.extras;
   s.extras.clear();
   if (!bytes.empty()) WriteAll(session_->display_fd(), bytes);

@@ -1,7 +1,7 @@
 // The display on a real terminal, through ncursesw: the 80x25 screen at the
 // top left of the terminal (the rest black), or a notice while the terminal is
 // too small; only changed cells are drawn, and each Present is one write.
-// curses renders into a memory file that is then written to the terminal in
+// curses renders into a pipe whose contents are then written to the terminal in
 // one piece, so curses never touches the terminal's modes (TtySession owns
 // them) and a frame never reaches the terminal in parts.
 #ifndef KEYLEX_PLATFORM_CURSES_DISPLAY_H_
