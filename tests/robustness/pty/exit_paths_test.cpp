@@ -1,0 +1,226 @@
+// Every way the run can end hands the terminal back: the modes exactly as
+// they were, the alternate screen left, the cursor shown; and an end by a
+// signal is an end by that signal. A stop (SIGTSTP) hands the terminal back
+// for as long as the program is stopped, and the continue redraws its screen.
+// (Esc at the menu is in tests/e2e.)
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "pty_program.h"
+
+namespace keylex::robustness {
+namespace {
+
+using e2e::ExitStatus;
+using e2e::Redirection;
+
+class ExitPathsTest : public ::testing::Test {
+ protected:
+  // SIGQUIT and SIGSEGV would leave core files in the build folder.
+  static void SetUpTestSuite() {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+};
+
+struct ExitCase {
+  const char* name;
+  bool piped_input;  // standard input a pipe, standard output the terminal
+  // Drives the program from its start to its end.
+  std::function<::testing::AssertionResult(TerminalSession&)> drive;
+  ExitStatus status;
+};
+
+// Ctrl+C (or the break key) in line input stops the program: "*Break*" after
+// the line, then the closing key.
+::testing::AssertionResult BreakInLineInput(TerminalSession& session, int option,
+                                            const std::function<void()>& interrupt) {
+  if (auto input = ReachLineInput(session, option); !input) return input;
+  session.Send("12");
+  interrupt();
+  const int row = option == 1 ? kOption1PromptRow : kOption2PromptRow;
+  if (auto shown = session.WaitUntil(
+          [row](const Screen& s) { return s.RowText(row).find("12*Break*") != std::string::npos; },
+          seconds(10), "*Break* after the line");
+      !shown) {
+    return shown;
+  }
+  if (auto closing = session.WaitForText(row + 1, 1, "Hit any key to return to system"); !closing) {
+    return closing;
+  }
+  // The closing step waits a moment before it takes its key.
+  std::this_thread::sleep_for(milliseconds(400));
+  session.Send("x");
+  return ::testing::AssertionSuccess();
+}
+
+// Reaches `where`, then sends `signal_number`.
+std::function<::testing::AssertionResult(TerminalSession&)> SignalAt(
+    std::function<::testing::AssertionResult(TerminalSession&)> where, int signal_number) {
+  return [where, signal_number](TerminalSession& session) {
+    if (auto reached = where(session); !reached) return reached;
+    session.Kill(signal_number);
+    return ::testing::AssertionSuccess();
+  };
+}
+
+::testing::AssertionResult AtMenu(TerminalSession& session) { return ReachMenu(session); }
+::testing::AssertionResult InOption2(TerminalSession& session) {
+  return ReachLineInput(session, 2);
+}
+::testing::AssertionResult OnKeySelection(TerminalSession& session) {
+  return ReachKeySelection(session);
+}
+
+TEST_F(ExitPathsTest, EveryEndHandsTheTerminalBack) {
+  const ExitCase cases[] = {
+      {"end of redirected input", true,
+       [](TerminalSession& session) {
+         session.WriteStdin("x");
+         if (auto menu = session.WaitForText(19, 15, "    (I'm done now!)"); !menu) return menu;
+         session.WriteStdin("2ab");
+         session.CloseStdin();
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(0)},
+      {"Ctrl+C in option 1's line input", false,
+       [](TerminalSession& session) {
+         return BreakInLineInput(session, 1, [&session] { session.Send("\x03"); });
+       },
+       ExitStatus::Exited(0)},
+      {"Ctrl+C in option 2's line input", false,
+       [](TerminalSession& session) {
+         return BreakInLineInput(session, 2, [&session] { session.Send("\x03"); });
+       },
+       ExitStatus::Exited(0)},
+      {"the break key (SIGINT) in option 2's line input", false,
+       [](TerminalSession& session) {
+         return BreakInLineInput(session, 2, [&session] { session.Kill(SIGINT); });
+       },
+       ExitStatus::Exited(0)},
+      {"SIGTERM at the menu", false, SignalAt(AtMenu, SIGTERM), ExitStatus::Signalled(SIGTERM)},
+      {"SIGHUP in line input", false, SignalAt(InOption2, SIGHUP), ExitStatus::Signalled(SIGHUP)},
+      {"SIGQUIT on the key selection screen", false, SignalAt(OnKeySelection, SIGQUIT),
+       ExitStatus::Signalled(SIGQUIT)},
+      {"SIGSEGV at the menu", false, SignalAt(AtMenu, SIGSEGV), ExitStatus::Signalled(SIGSEGV)},
+      {"SIGSEGV in line input", false, SignalAt(InOption2, SIGSEGV),
+       ExitStatus::Signalled(SIGSEGV)},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options = ProgramOptions();
+    if (c.piped_input) options.stdin_from = Redirection::Pipe();
+    // The program's own handler is under test, not the sanitizer's report of
+    // a crash it did not have.
+    options.environment["ASAN_OPTIONS"] = "handle_segv=0";
+    TerminalSession session(options);
+    ASSERT_TRUE(c.drive(session));
+    EXPECT_EQ(session.WaitExit(seconds(20)), c.status);
+    EXPECT_TRUE(HandedBack(session));
+    EXPECT_EQ("", session.CapturedStderr());
+  }
+}
+
+// The pid that job_shell wrote, once it has.
+pid_t ReadPid(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream file(path);
+    pid_t pid = 0;
+    if (file >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return -1;
+}
+
+// The state letter of /proc/PID/stat: R, S, T (stopped) ...
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() ? text[paren + 2] : '?';
+}
+
+::testing::AssertionResult WaitForState(pid_t pid, char state) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ProcessState(pid) == state) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return ::testing::AssertionFailure()
+         << "process " << pid << " is in state " << ProcessState(pid) << ", not " << state;
+}
+
+// Under a job-control shell, as from an interactive shell: SIGTSTP stops the
+// program with the terminal handed back; "fg" brings back the screen it had.
+TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
+  const std::string pid_file = testing::TempDir() + "keylex_job_" + std::to_string(getpid());
+  std::remove(pid_file.c_str());
+  SessionOptions options = ProgramOptions();
+  options.argv = {KEYLEX_JOB_SHELL_PATH, pid_file, kProgram};
+  TerminalSession session(options);
+  const pid_t program = ReadPid(pid_file);
+  ASSERT_GT(program, 0) << "job_shell wrote no pid";
+  std::remove(pid_file.c_str());
+
+  struct Stop {
+    const char* where;
+    std::function<::testing::AssertionResult(TerminalSession&)> reach;
+  };
+  const Stop stops[] = {
+      {"the menu", ReachMenu},
+      {"line input",
+       [](TerminalSession& s) {
+         s.Send("2");
+         if (auto prompt = s.WaitForText(kOption2PromptRow, 1, kOption2Prompt); !prompt)
+           return prompt;
+         s.Send("MUF");
+         return s.WaitForText(kOption2PromptRow, kOption2InputColumn, "MUF");
+       }},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.where);
+    ASSERT_TRUE(stop.reach(session));
+    ASSERT_TRUE(session.WaitSettled());
+    const Screen before = session.Snapshot();
+    ASSERT_TRUE(before.alt_screen);
+
+    kill(program, SIGTSTP);
+    ASSERT_TRUE(WaitForState(program, 'T'));
+    ASSERT_TRUE(session.WaitSettled());
+    EXPECT_TRUE(HandedBack(session)) << "while stopped";
+
+    kill(session.pid(), SIGUSR1);  // the shell's "fg"
+    ASSERT_TRUE(session.WaitUntil([](const Screen& s) { return s.alt_screen; }, seconds(10),
+                                  "the alternate screen again"));
+    ASSERT_TRUE(session.WaitSettled());
+    const Screen after = session.Snapshot();
+    EXPECT_TRUE(SameCells(before, after, 25, 80));
+    EXPECT_EQ(before.cursor_visible, after.cursor_visible);
+    if (before.cursor_visible) {
+      EXPECT_EQ(before.cursor_row, after.cursor_row);
+      EXPECT_EQ(before.cursor_column, after.cursor_column);
+    }
+    EXPECT_NE("", ExactTermiosDifference(session.TermiosAtStart(), session.CurrentTermios()))
+        << "the run modes are not back";
+  }
+  // The program still takes keys: Esc in line input clears the line, Enter
+  // accepts it empty and goes back to the menu, Esc there ends the run.
+  session.SendKey("Esc");
+  // Apart, or the two would be read as Alt+Enter.
+  std::this_thread::sleep_for(milliseconds(200));
+  session.SendKey("Enter");
+  ASSERT_TRUE(session.WaitForText(19, 15, "    (I'm done now!)"));
+  session.SendKey("Esc");
+  EXPECT_EQ(session.WaitExit(seconds(10)), ExitStatus::Exited(0));
+  EXPECT_TRUE(HandedBack(session));
+  EXPECT_EQ("", session.CapturedStderr());
+}
+
+}  // namespace
+}  // namespace keylex::robustness
