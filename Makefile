@@ -6,9 +6,11 @@
 PRESET   ?= default
 BUILD    := build
 PREFIX   ?= /usr/local
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need. clang-16 builds the sanitizer
+# run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
+# the symbolizer that makes sanitizer reports readable.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            dpkg-dev groff-base
+            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16
 
 .PHONY: all build run test bench deps clean install package screenshots
 
@@ -35,8 +37,13 @@ build: deps
 run: build
 	@./$(BUILD)/keylexicons
 
+# Every test, then every test again under AddressSanitizer and UBSan (with the
+# fuzz targets, which only that clang build has).
 test: build
 	@ctest --preset $(PRESET)
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	@ctest --preset sanitize
 
 # Benchmarks on a real pseudo-terminal, printed as a table (bench/README.md).
 bench: build

@@ -8,8 +8,9 @@
 // of a line: it is at most 255 characters; the text window has scrolled by
 // whole rows (every cell left from before the edit stands in its own column,
 // all of them moved up by the same number of rows) and never so far that the
-// line's first row left the screen; and the line stands on the screen, in the
-// console's colours, in reading order from its start cell.
+// line's first row left the screen; the line stands on the screen, in the
+// console's colours, in reading order from its start cell, with no character
+// left behind outside it; and the cursor stands in it or just after it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
