@@ -14,7 +14,8 @@ namespace {
 constexpr unsigned char kEsc = 0x1b;
 
 // An unknown sequence that runs on this long without its final byte is given
-// up as a key without a code, so held bytes stay bounded.
+// up as a key without a code, so held bytes stay bounded; the rest of it, up
+// to its final byte, is swallowed as it comes.
 constexpr std::size_t kMaxSequence = 64;
 
 unsigned char At(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
@@ -54,12 +55,15 @@ struct Parsed {
   Key key;
   std::size_t length = 0;  // bytes taken
   bool sequence = false;   // a terminal sequence, known or not (not Alt+char)
+  bool overlong = false;   // cut at kMaxSequence before its final byte
 };
 
 constexpr Parsed kNeedMore{true, Key::NoCode(), 0, false};
 Parsed Taken(Key key, std::size_t length, bool sequence = false) {
   return {false, key, length, sequence};
 }
+// The first kMaxSequence bytes of a sequence too long to be a key.
+constexpr Parsed kOverlong{false, Key::NoCode(), kMaxSequence, true, true};
 
 // Reads one key from the front of `s`. With `final` no more bytes will come
 // for it, so it never asks for more.
@@ -137,6 +141,7 @@ Parsed Parser::ParseCsi(std::string_view s, bool final) const {
   // Shift forms with `$` (`\e[23$`), which is a final byte after plain digits.
   bool plain_parameters = true;
   for (std::size_t i = 2; i < s.size(); ++i) {
+    if (i >= kMaxSequence) return kOverlong;
     const unsigned char b = At(s, i);
     if (b == '$' && plain_parameters && i > 2) return Taken(Key::NoCode(), i + 1, true);
     if (b >= 0x20 && b <= 0x3f) {
@@ -148,7 +153,8 @@ Parsed Parser::ParseCsi(std::string_view s, bool final) const {
     // itself is read again as the next key.
     return Taken(Key::NoCode(), i, true);
   }
-  if (final || s.size() >= kMaxSequence) return Taken(Key::NoCode(), s.size(), true);
+  if (s.size() >= kMaxSequence) return kOverlong;
+  if (final) return Taken(Key::NoCode(), s.size(), true);
   return kNeedMore;
 }
 
@@ -157,13 +163,14 @@ Parsed Parser::ParseSs3(std::string_view s, bool final) const {
   // reads as Alt+O.
   const Parsed alt_o = Taken(AltKey('O'), 2);
   for (std::size_t i = 2; i < s.size(); ++i) {
+    if (i >= kMaxSequence) return kOverlong;
     const unsigned char b = At(s, i);
     if (b >= 0x30 && b <= 0x3f) continue;  // konsole's parameter: `\eO2R`
     if (b >= 0x40 && b <= 0x7e) return Taken(Key::NoCode(), i + 1, true);
     return i == 2 ? alt_o : Taken(Key::NoCode(), i, true);
   }
+  if (s.size() >= kMaxSequence) return kOverlong;
   if (final) return s.size() == 2 ? alt_o : Taken(Key::NoCode(), s.size(), true);
-  if (s.size() >= kMaxSequence) return Taken(Key::NoCode(), s.size(), true);
   return kNeedMore;
 }
 
@@ -230,10 +237,23 @@ void KeyDecoder::Timeout(Clock::time_point now, std::vector<Key>& out) {
 void KeyDecoder::Drain(bool final, std::vector<Key>& out) {
   std::size_t pos = 0;
   while (pos < held_.size()) {
+    if (swallowing_) {
+      // The rest of an over-long sequence: parameter and intermediate bytes,
+      // then its final byte; any other byte ends it and is read as a key.
+      const unsigned char b = At(held_, pos);
+      if (b >= 0x20 && b <= 0x3f) {
+        ++pos;
+        continue;
+      }
+      swallowing_ = false;
+      if (b >= 0x40 && b <= 0x7e) ++pos;
+      continue;
+    }
     const Parsed p = Parser(table_, utf8_).ParseOne(std::string_view(held_).substr(pos), final);
     if (p.need_more) break;
     out.push_back(p.key);
     pos += p.length;
+    swallowing_ = p.overlong;
   }
   held_.erase(0, pos);
 }

@@ -50,6 +50,7 @@ class KeyDecoder {
   std::chrono::milliseconds esc_timeout_;
   std::string held_;                // the beginning of one unfinished key
   Clock::time_point held_since_{};  // when the last of held_ arrived
+  bool swallowing_ = false;         // inside an over-long sequence, up to its final byte
 };
 
 }  // namespace keylex
