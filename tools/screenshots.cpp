@@ -17,8 +17,6 @@ namespace {
 
 using e2e::Millis;
 
-constexpr Millis kTimeout(10000);
-
 // The picture of what the emulator shows now. Cells with the terminal's
 // default colours count as light grey on black, the colours the program
 // always sets; bold on an eight-colour foreground is its bright form.
