@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/stream_io.h"
+
 namespace keylex::bench {
 namespace {
 
@@ -25,24 +27,6 @@ std::uint32_t Rgb(const VTermScreen* screen, VTermColor colour) {
   vterm_screen_convert_color_to_rgb(screen, &colour);
   return (std::uint32_t{colour.rgb.red} << 16) | (std::uint32_t{colour.rgb.green} << 8) |
          colour.rgb.blue;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 int Milliseconds(Clock::duration d) {
@@ -256,7 +240,7 @@ std::u32string PtySession::Text(int row, int column, int length) const {
 
 std::string PtySession::TextUtf8(int row, int column, int length) const {
   std::string out;
-  for (char32_t c : Text(row, column, length)) AppendUtf8(out, c);
+  for (char32_t c : Text(row, column, length)) keylex::AppendUtf8(c, out);
   return out;
 }
 

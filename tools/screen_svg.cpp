@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "platform/stream_io.h"
+
 namespace keylex {
 namespace {
 
@@ -97,30 +99,12 @@ std::string Number(double value) {
   return buffer;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendEscaped(char32_t c, std::string& out) {
   switch (c) {
     case U'&': out += "&amp;"; break;
     case U'<': out += "&lt;"; break;
     case U'>': out += "&gt;"; break;
-    default: AppendUtf8(c, out);
+    default: keylex::AppendUtf8(c, out);
   }
 }
 

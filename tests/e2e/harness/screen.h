@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream_io.h"
+
 namespace keylex::e2e {
 
 // A cell colour as the terminal received it: the terminal's default colour
@@ -96,8 +98,8 @@ class Screen {
   std::vector<Cell> cells_;
 };
 
-// Appends the UTF-8 form of `c` to `out`.
-void AppendUtf8(char32_t c, std::string& out);
+// Appends the UTF-8 form of `c` to `out` (the program's own encoder).
+using keylex::AppendUtf8;
 // The code points of a UTF-8 string (invalid bytes become U+FFFD).
 std::u32string DecodeUtf8(std::string_view text);
 
