@@ -192,6 +192,10 @@ TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
 
     kill(program, SIGTSTP);
     ASSERT_TRUE(WaitForState(program, 'T'));
+    // The hand-back was written before the stop, but the harness may not have
+    // read it yet, and a settled wait can end before it does.
+    ASSERT_TRUE(session.WaitUntil([](const Screen& s) { return !s.alt_screen; }, seconds(10),
+                                  "the alternate screen left"));
     ASSERT_TRUE(session.WaitSettled());
     EXPECT_TRUE(HandedBack(session)) << "while stopped";
 
