@@ -91,12 +91,14 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
     const int ready = poll(fds, 2, PollMilliseconds(wake, now));
     now = Clock::now();
     if (ready > 0) {
+      // Bytes already waiting were typed before the break that woke us too:
+      // they come first, so that a line typed and then broken off shows.
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read(now);
+      if ((fds[0].revents & POLLNVAL) != 0) at_end_ = true;
       if ((fds[1].revents & POLLIN) != 0) {
         for (int breaks = session_->TakeEvents(); breaks > 0; --breaks)
           keys_.push_back(Key::Break());
       }
-      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read(now);
-      if ((fds[0].revents & POLLNVAL) != 0) at_end_ = true;
     }
     decoder_.Timeout(now, decoded_);
     TakeDecoded();

@@ -105,8 +105,8 @@ TEST_F(TtyKeySourceTest, SigintIsTheBreakKey) {
   EXPECT_EQ(Next(milliseconds(-1)), "break");
   pty_.Type("x");
   raise(SIGINT);
+  EXPECT_EQ(Next(), "char 120") << "a key typed before the break comes first";
   EXPECT_EQ(Next(), "break");
-  EXPECT_EQ(Next(), "char 120");
 }
 
 TEST_F(TtyKeySourceTest, DiscardDropsTypeAhead) {
