@@ -77,7 +77,8 @@ void Console::WriteLine(std::string_view text) {
 void Console::WriteStream(std::string_view text, bool line_end) {
   std::string out;
   const int length = static_cast<int>(text.size());
-  if (stream_column_ != 1 && (length > kPendingColumn - stream_column_ || length > kMaxFittedText)) {
+  if (stream_column_ != 1 &&
+      (length > kPendingColumn - stream_column_ || length > kMaxFittedText)) {
     out += "\r\n";
     stream_column_ = 1;
   }

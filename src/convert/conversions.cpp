@@ -43,8 +43,7 @@ std::string_view Dialled(const char& c) {
 
 }  // namespace
 
-Conversions::Conversions(Console& console)
-    : console_(console), selection_(console, EnteredText) {}
+Conversions::Conversions(Console& console) : console_(console), selection_(console, EnteredText) {}
 
 void Conversions::NumberToWord() {
   console_.DrawHeader();

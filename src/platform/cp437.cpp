@@ -58,11 +58,9 @@ constexpr auto kFromUnicode = [] {
 char32_t Cp437ToUnicode(std::uint8_t code) { return kToUnicode[code]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
-  const auto* it = std::lower_bound(
-      kFromUnicode.begin(), kFromUnicode.end(), c,
-      [](const std::pair<char32_t, std::uint8_t>& entry, char32_t value) {
-        return entry.first < value;
-      });
+  const auto* it = std::lower_bound(kFromUnicode.begin(), kFromUnicode.end(), c,
+                                    [](const std::pair<char32_t, std::uint8_t>& entry,
+                                       char32_t value) { return entry.first < value; });
   if (it == kFromUnicode.end() || it->first != c) return std::nullopt;
   return it->second;
 }
