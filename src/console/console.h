@@ -1,7 +1,7 @@
 // The console that every screen of the program is written against: the text
 // screen with the current colours, key reading, line input, the stop of the
 // program, and the screen furniture (header banner, double box). It runs on a
-// Platform (platform/terminal.h) and holds no global state.
+// Platform (console/terminal.h) and holds no global state.
 #ifndef KEYLEX_CONSOLE_CONSOLE_H_
 #define KEYLEX_CONSOLE_CONSOLE_H_
 
@@ -15,7 +15,7 @@
 
 #include "console/key.h"
 #include "console/text_screen.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace keylex {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "platform/tty_session.h"
 
 namespace keylex {

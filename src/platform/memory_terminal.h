@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace keylex {
 

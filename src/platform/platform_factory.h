@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace keylex {
 

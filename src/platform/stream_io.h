@@ -3,7 +3,7 @@
 #ifndef KEYLEX_PLATFORM_STREAM_IO_H_
 #define KEYLEX_PLATFORM_STREAM_IO_H_
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace keylex {
 

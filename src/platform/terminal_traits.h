@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "console/terminal.h"
 
 namespace keylex {
 

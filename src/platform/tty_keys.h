@@ -13,7 +13,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/stream_io.h"
-#include "platform/terminal.h"
+#include "console/terminal.h"
 #include "platform/tty_session.h"
 
 namespace keylex {

@@ -1,6 +1,8 @@
 // The title screen, the main menu and the main loop.
 #include "shell/program.h"
 
+#include "shell/version.h"
+
 namespace keylex {
 namespace {
 
@@ -50,6 +52,10 @@ void Program::Run() {
   console_.ClearScreen();
 }
 
+std::string Program::VersionLine() {
+  return "Version " + std::string(kVersionMajorMinor);
+}
+
 void Program::ShowTitleScreen() {
   console_.ClearScreen();
   int colour = 0;
@@ -62,7 +68,7 @@ void Program::ShowTitleScreen() {
     for (const std::string& row : TitleLogo()) console_.WriteLine(row);
     console_.SetColour(14, 0);
     console_.MoveCursor(15, 30);
-    console_.WriteLine("Version 2.0");
+    console_.WriteLine(VersionLine());
     console_.SetColour(3, 0);
     console_.MoveCursor(18, 18);
     console_.WriteLine("TELEPHONE NUMBER/MNEMONIC CONVERSION UTILITY");

@@ -17,6 +17,8 @@ class Program {
   // The five rows of the title logo: 77 characters of full blocks (219) and
   // blanks spelling KEYLEXICONS in 5x5 letters from column 3.
   static const std::array<std::string, 5>& TitleLogo();
+  // The title screen's version line, "Version 2.0", from the build's version.
+  static std::string VersionLine();
 
   explicit Program(Console& console);
 

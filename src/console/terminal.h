@@ -1,9 +1,10 @@
 // The seam between the console and the machine it runs on: a Display that shows
 // the text screen, a KeySource that delivers PC keys, and a Teletype for
-// redirected standard output. Real implementations live beside this header;
-// memory_terminal.h has the in-memory one that tests drive.
-#ifndef KEYLEX_PLATFORM_TERMINAL_H_
-#define KEYLEX_PLATFORM_TERMINAL_H_
+// redirected standard output. The console owns this port; platform/ implements
+// it (the real terminal, redirected streams, and platform/memory_terminal.h,
+// the in-memory one that tests drive) and the console never includes platform/.
+#ifndef KEYLEX_CONSOLE_TERMINAL_H_
+#define KEYLEX_CONSOLE_TERMINAL_H_
 
 #include <chrono>
 #include <memory>
@@ -79,4 +80,4 @@ struct Platform {
 
 }  // namespace keylex
 
-#endif  // KEYLEX_PLATFORM_TERMINAL_H_
+#endif  // KEYLEX_CONSOLE_TERMINAL_H_
