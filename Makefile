@@ -1,18 +1,19 @@
 # Thin front for CMake. `make` builds, `make run` starts the program, `make test`
 # runs every test, `make bench` the benchmarks, `make install PREFIX=...`
-# installs, `make package` makes the .deb, `make screenshots` redraws
-# docs/screenshots/. Missing Debian packages are installed when run as root.
+# installs, `make uninstall` removes what it installed, `make package` makes
+# the .deb, `make screenshots` redraws docs/screenshots/. Missing Debian
+# packages are installed when run as root.
 
 PRESET   ?= default
 BUILD    := build
 PREFIX   ?= /usr/local
 # Debian packages the build and the tests need. clang-16 builds the sanitizer
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
-# the symbolizer that makes sanitizer reports readable.
+# the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16
+            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian
 
-.PHONY: all build run test bench deps clean install package screenshots
+.PHONY: all build run test bench deps clean install uninstall package screenshots
 
 all: build
 
@@ -51,6 +52,11 @@ bench: build
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes every file the last `make install` put in place, as listed in
+# build/install_manifest.txt, and the keylexicons folders left empty.
+uninstall:
+	@cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
 
 package: build
 	@cd $(BUILD) && cpack -G DEB

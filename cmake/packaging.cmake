@@ -1,24 +1,64 @@
-# Installation (the program and its gzipped manual page, at the GNU standard
-# places under the prefix) and the Debian package built from it by CPack.
+# Installation (the program, its gzipped manual page, the README and the
+# licence, at the GNU standard places under the prefix) and the Debian package
+# built from it by CPack. The version is written only in project(): the manual
+# page's .TH line and the package changelog's newest entry carry the
+# placeholder @PROJECT_VERSION@, filled in here at build time.
+#
+# Install components: the default one holds what every installation gets;
+# "license" is LICENSE for `cmake --install` (the package carries the same
+# text as its Debian copyright file instead, where lintian wants it); "deb"
+# holds the files only the package has, and `cmake --install` leaves it out.
 include(GNUInstallDirs)
 
 install(TARGETS keylexicons RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT license)
 
-# Debian ships manual pages gzipped, with no name or time stamp in the header
-# (gzip -n) so that the package is reproducible.
+# Debian ships manual pages and changelogs gzipped at the highest compression,
+# with no name or time stamp in the header (gzip -9n), so that the package is
+# reproducible. keylex_versioned_gz(OUTPUT_GZ SOURCE LINE_START) writes SOURCE
+# with the version filled into its line starting with LINE_START next to
+# OUTPUT_GZ, then compresses it.
 find_program(KEYLEX_GZIP gzip REQUIRED)
-set(KEYLEX_MANUAL_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1)
-set(KEYLEX_MANUAL_GZ ${CMAKE_BINARY_DIR}/man/keylexicons.1.gz)
+function(keylex_versioned_gz output_gz source line_start)
+  string(REGEX REPLACE "\\.gz$" "" plain ${output_gz})
+  get_filename_component(folder ${plain} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${plain} ${output_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${plain} -DLINE_START=${line_start}
+            -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/fill_version.cmake
+    COMMAND ${KEYLEX_GZIP} -9nkf ${plain}
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/fill_version.cmake
+    COMMENT "Filling in the version and compressing ${plain}"
+    VERBATIM)
+endfunction()
+
+# The manual page as installed, also what the tests format and compare.
+set(KEYLEX_MANUAL ${CMAKE_BINARY_DIR}/man/keylexicons.1)
+keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1 ".TH ")
+install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The package's changelog (a native package: the project's own changes, newest
+# first), its copyright file made from LICENSE, and its lintian overrides.
+set(KEYLEX_DEB_FILES ${CMAKE_BINARY_DIR}/deb-files)
+set(KEYLEX_DEB_CHANGELOG ${KEYLEX_DEB_FILES}/changelog)
+keylex_versioned_gz(${KEYLEX_DEB_CHANGELOG}.gz ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
+                    "${PROJECT_NAME} (")
+set(KEYLEX_DEB_COPYRIGHT ${KEYLEX_DEB_FILES}/copyright)
 add_custom_command(
-  OUTPUT ${KEYLEX_MANUAL_GZ}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-  COMMAND ${CMAKE_COMMAND} -E copy ${KEYLEX_MANUAL_SOURCE} ${CMAKE_BINARY_DIR}/man/keylexicons.1
-  COMMAND ${KEYLEX_GZIP} -9nf ${CMAKE_BINARY_DIR}/man/keylexicons.1
-  DEPENDS ${KEYLEX_MANUAL_SOURCE}
-  COMMENT "Compressing the manual page"
+  OUTPUT ${KEYLEX_DEB_COPYRIGHT}
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+          -DOUTPUT=${KEYLEX_DEB_COPYRIGHT} -DNAME=${PROJECT_NAME}
+          -P ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
+  COMMENT "Writing the Debian copyright file from LICENSE"
   VERBATIM)
-add_custom_target(keylex_manual ALL DEPENDS ${KEYLEX_MANUAL_GZ})
-install(FILES ${KEYLEX_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(keylex_release_files ALL
+                  DEPENDS ${KEYLEX_MANUAL}.gz ${KEYLEX_DEB_CHANGELOG}.gz ${KEYLEX_DEB_COPYRIGHT})
+install(FILES ${KEYLEX_DEB_CHANGELOG}.gz ${KEYLEX_DEB_COPYRIGHT}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb EXCLUDE_FROM_ALL)
 
 set(KEYLEX_PACKAGE_MAINTAINER "KEYLEXICONS developers <keylexicons@example.org>"
     CACHE STRING "Maintainer field of the Debian package: name <address>")
@@ -27,11 +67,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME keylexicons)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KEYLEX_PACKAGE_MAINTAINER})
+# The Description field: its first line, then the text `apt show` prints below
+# it (CPack indents it as a control field wants).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "telephone keypad word utility for the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A full-screen 80x25 colour text utility that turns telephone numbers into\n"
-    "the words their keypad letters spell, choosing the letter of each digit\n"
-    "with the function keys, and words into the numbers they dial.")
+    "KEYLEXICONS turns telephone numbers into the words their keypad letters\n"
+    "spell, and words into the numbers they dial. It runs full screen in the\n"
+    "terminal, on an 80-column, 25-row colour text screen: type a number and\n"
+    "choose the letter of each digit with the function keys, or type a word\n"
+    "to see the number it dials.\n"
+    "\n"
+    "From the command line it also searches a word list (those of the\n"
+    "recommended scowl and wamerican packages) for the words a number spells,\n"
+    "best first, and prints the number of a word.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -39,6 +87,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KEYLEX_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The word lists that word search reads.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "scowl, wamerican")
+# The package holds the default component and "deb", not "license".
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} Unspecified /
+    ${CMAKE_BINARY_DIR} ${PROJECT_NAME} deb /)
 # The dependencies (libc6, libstdc++6, libncursesw6, libtinfo6 with their
 # minimum versions) come from the libraries the binary links, through
 # dpkg-shlibdeps (package dpkg-dev).

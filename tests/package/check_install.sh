@@ -1,22 +1,49 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks the layout: the program in
-# bin/, runnable, and the gzipped manual page in share/man/man1/ holding the
-# page from docs/.
-# Usage: check_install.sh CMAKE BUILD_DIR PREFIX MANUAL_SOURCE
+# bin/, runnable; the gzipped manual page in share/man/man1/ holding the built
+# page; the licence and the README in share/doc/keylexicons/, and none of the
+# files only the Debian package has. Then removes it all again from the
+# install manifest, as `make uninstall` does, and checks nothing is left.
+# The build's own manifest (from a `make install`) is kept as it was.
+# Usage: check_install.sh CMAKE BUILD_DIR PREFIX MANUAL LICENSE README UNINSTALL_SCRIPT
 set -u
-cmake=$1 build=$2 prefix=$3 manual=$4
+cmake=$1 build=$2 prefix=$3 manual=$4 license=$5 readme=$6 uninstall=$7
+fail() { echo "$*"; exit 1; }
 unset DESTDIR
-rm -rf "$prefix"
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "cmake --install failed"; exit 1; }
+
+manifest=$build/install_manifest.txt
+saved=$prefix.manifest
+rm -rf "$prefix" "$saved"
+if [ -f "$manifest" ]; then
+  cp -p "$manifest" "$saved" || fail "cannot keep $manifest"
+  trap 'mv -f "$saved" "$manifest"' EXIT
+else
+  trap 'rm -f "$manifest"' EXIT
+fi
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 program=$prefix/bin/keylexicons
-[ -x "$program" ] || { echo "no executable $program"; exit 1; }
+[ -x "$program" ] || fail "no executable $program"
 page=$prefix/share/man/man1/keylexicons.1.gz
-[ -f "$page" ] || { echo "no manual page $page"; exit 1; }
-gzip -dc "$page" | cmp -s - "$manual" || { echo "$page does not hold $manual"; exit 1; }
+[ -f "$page" ] || fail "no manual page $page"
+gzip -dc "$page" | cmp -s - "$manual" || fail "$page does not hold $manual"
+doc=$prefix/share/doc/keylexicons
+cmp -s "$doc/LICENSE" "$license" || fail "$doc/LICENSE is not $license"
+cmp -s "$doc/README.md" "$readme" || fail "$doc/README.md is not $readme"
+for only_deb in copyright changelog.gz; do
+  [ ! -e "$doc/$only_deb" ] || fail "$doc/$only_deb is for the Debian package only"
+done
 out=$prefix/title.out
 "$program" </dev/null >"$out"
 status=$?
-[ "$status" -eq 0 ] || { echo "installed program ended with status $status"; exit 1; }
+[ "$status" -eq 0 ] || fail "installed program ended with status $status"
 grep -q "TELEPHONE NUMBER/MNEMONIC CONVERSION UTILITY" "$out" || {
   echo "installed program did not write the title"; cat "$out"; exit 1; }
-echo "installed to $prefix"
+rm -f "$out"
+
+"$cmake" -DMANIFEST="$manifest" -P "$uninstall" >/dev/null || fail "uninstall failed"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "left after uninstall: $left"
+[ ! -e "$doc" ] || fail "uninstall left the folder $doc"
+[ -d "$prefix/bin" ] || fail "uninstall removed the shared folder $prefix/bin"
+echo "installed to $prefix and removed again"

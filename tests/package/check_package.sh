@@ -1,26 +1,39 @@
 #!/bin/sh
-# Looks into the Debian package: its control fields, its files, a dependency
-# for every shared library the program needs, and the program unpacked with
-# `dpkg -x` into a scratch root, run without a terminal.
-# Usage: check_package.sh DEB_DIR SCRATCH_ROOT MANUAL_SOURCE
+# Looks into the Debian package: its name, version and control fields, its
+# files (the licence as a copyright file holding LICENSE's terms, a changelog
+# whose newest entry is this version), a dependency for every shared library
+# the program needs, and the program unpacked with `dpkg -x` into a scratch
+# root, run without a terminal.
+# Usage: check_package.sh DEB_DIR SCRATCH_ROOT MANUAL LICENSE VERSION
 set -u
-dir=$1 root=$2 manual=$3
+dir=$1 root=$2 manual=$3 license=$4 version=$5
 fail() { echo "$*"; exit 1; }
 
 deb=$(ls "$dir"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no .deb in $dir"
 field() { dpkg-deb -f "$deb" "$1"; }
 
+name=keylexicons_${version}_$(dpkg --print-architecture).deb
+[ "$(basename "$deb")" = "$name" ] || fail "the package file is $(basename "$deb"), not $name"
 [ "$(field Package)" = keylexicons ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Priority)" = optional ] || fail "Priority is '$(field Priority)'"
+[ "$(field Recommends)" = "scowl, wamerican" ] || fail "Recommends is '$(field Recommends)'"
 field Maintainer | grep -Eq '^[^<]+ <[^@> ]+@[^> ]+>$' ||
   fail "Maintainer '$(field Maintainer)' is not 'name <address>'"
-[ -n "$(field Description)" ] || fail "no Description"
+# A short line, then the longer text: at least one further line, indented.
+description=$(field Description)
+[ "$(echo "$description" | head -n 1 | wc -c)" -gt 10 ] || fail "no short Description line"
+[ "$(echo "$description" | wc -l)" -ge 3 ] || fail "no long Description: $description"
 
 files=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c failed"
-for path in ./usr/bin/keylexicons ./usr/share/man/man1/keylexicons.1.gz; do
+doc=./usr/share/doc/keylexicons
+for path in ./usr/bin/keylexicons ./usr/share/man/man1/keylexicons.1.gz \
+            $doc/copyright $doc/changelog.gz $doc/README.md; do
   echo "$files" | grep -q " $path\$" || fail "package lacks $path"
 done
+echo "$files" | grep -q " $doc/LICENSE\$" && fail "the licence belongs in $doc/copyright only"
 
 rm -rf "$root"
 mkdir -p "$root"
@@ -29,6 +42,26 @@ program=$root/usr/bin/keylexicons
 [ -x "$program" ] || fail "no executable $program"
 gzip -dc "$root/usr/share/man/man1/keylexicons.1.gz" | cmp -s - "$manual" ||
   fail "the packaged manual page is not $manual"
+
+# The copyright file is DEP-5 and carries LICENSE's holder and terms: the
+# License field's continuation lines, unindented (" ." is an empty line), are
+# LICENSE's lines after its copyright line and the empty line that follows it.
+copyright=$root/usr/share/doc/keylexicons/copyright
+head -n 1 "$copyright" | grep -q '^Format: .*/copyright-format/1\.0/$' ||
+  fail "$copyright is not in the machine-readable format"
+holder=$(sed -n 's/^Copyright (c) //p' "$license")
+grep -qx "Copyright: $holder" "$copyright" || fail "$copyright lacks 'Copyright: $holder'"
+grep -qx "License: Expat" "$copyright" || fail "$copyright lacks 'License: Expat'"
+sed -n '/^License: /,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' >"$root/terms.deb"
+sed '1,/^Copyright (c) /d' "$license" | sed '1{/^$/d}' >"$root/terms.license"
+cmp -s "$root/terms.deb" "$root/terms.license" ||
+  fail "the licence terms in $copyright differ from $license: $(diff "$root/terms.license" "$root/terms.deb")"
+
+changelog=$root/usr/share/doc/keylexicons/changelog.gz
+newest=$(gzip -dc "$changelog" | head -n 1)
+[ "$newest" = "keylexicons ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's newest entry is '$newest', not version $version"
+gzip -dc "$changelog" | grep -q '@PROJECT_VERSION@' && fail "$changelog holds a placeholder"
 
 # Every library the program links must come from a package named in Depends.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g')

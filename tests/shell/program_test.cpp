@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/version.h"
 #include "support/screen_text.h"
 
 namespace keylex {
@@ -131,6 +132,19 @@ TEST_F(ProgramTest, RunEndsOnEscAtTheMenuWithABlankScreen) {
     EXPECT_TRUE(AttrIs(screen(), row, 1, 80, 0x07));
   }
   EXPECT_EQ("1,1", CursorAt(screen()));
+}
+
+// The title's version line is the documented "Version 2.0", drawn from the
+// project version: a change of version that the title screen does not name
+// fails here.
+TEST_F(ProgramTest, TitleVersionLineAgreesWithTheProjectVersion) {
+  terminal_.Type("x");
+  program_.ShowTitleScreen();
+  const std::string row = testing::RowText(terminal_.shown(), 15);
+  EXPECT_EQ(std::string(29, ' ') + "Version " + std::string(kVersionMajorMinor), row);
+  EXPECT_EQ("Version 2.0", row.substr(29)) << "the title names the version as documented";
+  EXPECT_EQ(std::string(kVersionMajorMinor) + ".",
+            kVersion.substr(0, kVersionMajorMinor.size() + 1));
 }
 
 }  // namespace
