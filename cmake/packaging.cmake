@@ -35,13 +35,15 @@ function(keylex_versioned_gz output_gz source line_start)
     VERBATIM)
 endfunction()
 
-# The manual page as installed, also what the tests format and compare.
+# The manual page as installed; tests/package formats and compares this build/man copy.
 set(KEYLEX_MANUAL ${CMAKE_BINARY_DIR}/man/keylexicons.1)
 keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1 ".TH ")
 install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's changelog (a native package: the project's own changes, newest
-# first), its copyright file made from LICENSE, and its lintian overrides.
+# first) and its copyright file made from LICENSE. lintian finds nothing to
+# override in the package; an override it ever needs goes in
+# share/lintian/overrides/keylexicons, in this component, one reason a line.
 set(KEYLEX_DEB_FILES ${CMAKE_BINARY_DIR}/deb-files)
 set(KEYLEX_DEB_CHANGELOG ${KEYLEX_DEB_FILES}/changelog)
 keylex_versioned_gz(${KEYLEX_DEB_CHANGELOG}.gz ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
