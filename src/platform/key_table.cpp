@@ -163,31 +163,44 @@ struct FamilyReading {
   // `\e[23~` `\e[24~` are Shift+F1 and Shift+F2, not F11 and F12: where both
   // send the same bytes, the shifted keys are the ones the selection screen
   // uses, while F11 and F12 do nothing anywhere in the program.
-  bool shift_f1_f2_for_f11_f12;
+  bool shift_f1_f2_for_f11_f12 = false;
   // `\eOD` `\eOC` are Ctrl+Left and Ctrl+Right, as PuTTY sends them while the
   // cursor keys are in normal mode (plain Left and Right are `\e[D` `\e[C`
   // then, in every terminal).
-  bool ss3_ctrl_arrows;
+  bool ss3_ctrl_arrows = false;
   // ESC Tab is Shift+Tab: the Linux console's kcbt, which screen and tmux
   // pass on. Alt+Tab sends the same bytes but has no code, and graphical
   // desktops take it before the terminal does.
-  bool esc_tab_shift_tab;
+  bool esc_tab_shift_tab = false;
 };
 constexpr FamilyReading kFamilyReadings[] = {
     // Of the terminals that say TERM=xterm-256color and the like, only macOS
     // Terminal sends `\e[25~`.. in its default setup.
-    {TerminalFamily::kXterm, kFirstShiftedKeyMacOs, false, false, false},
-    {TerminalFamily::kKonsole, kFirstShiftedKeyMacOs, false, false, false},
+    {.family = TerminalFamily::kXterm, .first_shifted_key = kFirstShiftedKeyMacOs},
+    {.family = TerminalFamily::kKonsole, .first_shifted_key = kFirstShiftedKeyMacOs},
     // PuTTY's default setup (no xterm sends `\e[25~`.. or `\eOD` in normal
     // mode). F11 stays F11, the key a real xterm sends those bytes for.
-    {TerminalFamily::kPlainXterm, kFirstShiftedKeyRxvt, false, true, false},
-    {TerminalFamily::kRxvt, kFirstShiftedKeyRxvt, true, false, false},
-    {TerminalFamily::kPutty, kFirstShiftedKeyRxvt, true, true, false},
-    {TerminalFamily::kLinuxConsole, kFirstShiftedKeyLinux, false, false, true},
+    {.family = TerminalFamily::kPlainXterm,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .ss3_ctrl_arrows = true},
+    {.family = TerminalFamily::kRxvt,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .shift_f1_f2_for_f11_f12 = true},
+    {.family = TerminalFamily::kPutty,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .shift_f1_f2_for_f11_f12 = true,
+     .ss3_ctrl_arrows = true},
+    {.family = TerminalFamily::kLinuxConsole,
+     .first_shifted_key = kFirstShiftedKeyLinux,
+     .esc_tab_shift_tab = true},
     // screen and tmux pass on what the outer terminal sends; rxvt, PuTTY and
     // xterm's vt220 mode all read `\e[25~`.. as Shift+F3..F10.
-    {TerminalFamily::kScreen, kFirstShiftedKeyRxvt, false, false, true},
-    {TerminalFamily::kTmux, kFirstShiftedKeyRxvt, false, false, true},
+    {.family = TerminalFamily::kScreen,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .esc_tab_shift_tab = true},
+    {.family = TerminalFamily::kTmux,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .esc_tab_shift_tab = true},
 };
 
 // The built-in table is collected in order, later entries winning, and then
