@@ -154,6 +154,13 @@ struct CursesDisplay::State {
   std::pair<int, int> notice_size{0, 0};  // the size the notice was drawn for
 
   std::string extras;  // our own mode strings, sent after curses' output
+  // The terminal's rmkx: cursor keys and keypad in normal mode, as curses
+  // leaves them at every endwin(). Sent at the start and on every resume too,
+  // whatever an earlier program left, because the key table reads PuTTY's
+  // `\eOD` as Ctrl+Left (KeyTable::BuiltIn); so plain arrows come as `\e[D`.
+  std::string normal_keys;
+
+  std::string StartStrings() const { return StartModes(traits) + normal_keys; }
 
   cchar_t MakeCell(Cell cell) const {
     const CellStyle style = StyleFor(cell.attr, depth);
@@ -238,6 +245,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
       term, env_set,
       TerminfoFacts{!StringCapability("Ss").empty(), !StringCapability("blink").empty()});
   s.software_blink = !s.traits.blinks;
+  s.normal_keys = StringCapability("rmkx");
   s.glyphs = BuildGlyphTable(LocaleShows);
 
   session_->SetReset(EmergencyReset(s.traits, StringCapability("sgr0") + StringCapability("op"),
@@ -252,7 +260,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   endwin();
   std::fflush(s.memory);
   DrainPipe(s.pipe_read_fd);
-  s.extras += StartModes(s.traits);
+  s.extras += s.StartStrings();
   werase(stdscr);
   wnoutrefresh(stdscr);
   doupdate();
@@ -405,7 +413,7 @@ void CursesDisplay::Resumed() {
   if (auto size = TerminalSize(session_->display_fd())) {
     if (size->first != LINES || size->second != COLS) resizeterm(size->first, size->second);
   }
-  s.extras = StartModes(s.traits);
+  s.extras = s.StartStrings();
   s.shape_sent.reset();
   s.shown_valid = false;
   s.shown_cursor.reset();

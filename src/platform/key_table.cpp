@@ -93,9 +93,8 @@ constexpr int kLastModifier = 16;
 
 // Keys sent as CSI or SS3 with a final letter: `\e[A`, `\eOA`, `\e[1;5A`, and
 // konsole's SS3 with a parameter `\eO5A`. F1-F4 have no plain CSI form.
-// `\eOC` and `\eOD` are the plain arrows (application mode) in every family,
-// although PuTTY sends them for Ctrl+Right and Ctrl+Left in normal mode:
-// losing Ctrl on PuTTY is better than turning every Left into Ctrl+Left.
+// `\eOC` and `\eOD` are the plain arrows of application mode, except in the
+// families that read PuTTY's Ctrl+arrows (FamilyReading).
 struct LetterForm {
   char final;
   PcKey key;
@@ -117,10 +116,9 @@ constexpr LetterForm kLetterForms[] = {
 // Keys sent as `\e[n~` (with `\e[n;m~` for modifiers, and rxvt's `\e[n^` Ctrl,
 // `\e[n$` Shift, `\e[n@` Ctrl+Shift). 1/4 are Home/End on the Linux console,
 // PuTTY and tmux (vt220's Find/Select, keys the PC does not have), 7/8 under
-// rxvt; 11-14 are vt220/PuTTY/rxvt F1-F4. 23 and 24
-// are F11 and F12 in every family, although rxvt and PuTTY send the same
-// bytes for Shift+F1 and Shift+F2: the terminfo of those terminals calls them
-// kf11/kf12, and the plain key is the one a user presses without thinking.
+// rxvt; 11-14 are vt220/PuTTY/rxvt F1-F4. 23 and 24 are F11 and F12, except
+// in the families whose terminals send them for Shift+F1 and Shift+F2 too
+// (FamilyReading).
 struct NumberForm {
   int number;
   PcKey key;
@@ -148,14 +146,62 @@ constexpr NumberForm kNumberForms[] = {
     {24, FunctionKey(12)},
 };
 
-// `\e[25~` .. `\e[34~` (terminfo's kf13..kf20): three families, three
-// meanings. rxvt and PuTTY send them for Shift+F3..F10, kbd's keymaps on the
-// Linux console for Shift+F1..F8, macOS Terminal (TERM=xterm-256color) for
-// Shift+F5..F12.
+// `\e[25~` .. `\e[34~` (terminfo's kf13..kf20): three meanings. rxvt and
+// PuTTY send them for Shift+F3..F10, kbd's keymaps on the Linux console for
+// Shift+F1..F8, macOS Terminal (TERM=xterm-256color) for Shift+F5..F12.
 constexpr int kShiftedNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
 constexpr int kFirstShiftedKeyRxvt = 3;
 constexpr int kFirstShiftedKeyLinux = 1;
-constexpr int kFirstShiftedKeyXterm = 5;
+constexpr int kFirstShiftedKeyMacOs = 5;
+
+// How each family reads the byte strings whose meaning depends on the
+// terminal.
+struct FamilyReading {
+  TerminalFamily family;
+  // The Shift+Fn that `\e[25~` stands for.
+  int first_shifted_key;
+  // `\e[23~` `\e[24~` are Shift+F1 and Shift+F2, not F11 and F12: where both
+  // send the same bytes, the shifted keys are the ones the selection screen
+  // uses, while F11 and F12 do nothing anywhere in the program.
+  bool shift_f1_f2_for_f11_f12 = false;
+  // `\eOD` `\eOC` are Ctrl+Left and Ctrl+Right, as PuTTY sends them while the
+  // cursor keys are in normal mode (plain Left and Right are `\e[D` `\e[C`
+  // then, in every terminal).
+  bool ss3_ctrl_arrows = false;
+  // ESC Tab is Shift+Tab: the Linux console's kcbt, which screen and tmux
+  // pass on. Alt+Tab sends the same bytes but has no code, and graphical
+  // desktops take it before the terminal does.
+  bool esc_tab_shift_tab = false;
+};
+constexpr FamilyReading kFamilyReadings[] = {
+    // Of the terminals that say TERM=xterm-256color and the like, only macOS
+    // Terminal sends `\e[25~`.. in its default setup.
+    {.family = TerminalFamily::kXterm, .first_shifted_key = kFirstShiftedKeyMacOs},
+    {.family = TerminalFamily::kKonsole, .first_shifted_key = kFirstShiftedKeyMacOs},
+    // PuTTY's default setup (no xterm sends `\e[25~`.. or `\eOD` in normal
+    // mode). F11 stays F11, the key a real xterm sends those bytes for.
+    {.family = TerminalFamily::kPlainXterm,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .ss3_ctrl_arrows = true},
+    {.family = TerminalFamily::kRxvt,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .shift_f1_f2_for_f11_f12 = true},
+    {.family = TerminalFamily::kPutty,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .shift_f1_f2_for_f11_f12 = true,
+     .ss3_ctrl_arrows = true},
+    {.family = TerminalFamily::kLinuxConsole,
+     .first_shifted_key = kFirstShiftedKeyLinux,
+     .esc_tab_shift_tab = true},
+    // screen and tmux pass on what the outer terminal sends; rxvt, PuTTY and
+    // xterm's vt220 mode all read `\e[25~`.. as Shift+F3..F10.
+    {.family = TerminalFamily::kScreen,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .esc_tab_shift_tab = true},
+    {.family = TerminalFamily::kTmux,
+     .first_shifted_key = kFirstShiftedKeyRxvt,
+     .esc_tab_shift_tab = true},
+};
 
 // The built-in table is collected in order, later entries winning, and then
 // sorted once.
@@ -225,50 +271,26 @@ void AddCommon(Entries& entries) {
   }
 }
 
-void AddShiftedFunctionKeys(Entries& entries, int first_key) {
-  int key = first_key;
+// The byte strings whose meaning depends on the terminal.
+void AddFamilyOverrides(Entries& entries, TerminalFamily family) {
+  const auto reading =
+      std::find_if(std::begin(kFamilyReadings), std::end(kFamilyReadings),
+                   [family](const FamilyReading& r) { return r.family == family; });
+  if (reading == std::end(kFamilyReadings)) return;
+  int key = reading->first_shifted_key;
   for (int n : kShiftedNumbers) {
     entries.emplace_back(Csi(std::to_string(n) + "~"), WithModifier(FunctionKey(key), Mod::kShift));
     ++key;
   }
-}
-
-// The byte strings whose meaning depends on the terminal.
-void AddFamilyOverrides(Entries& entries, TerminalFamily family) {
-  switch (family) {
-    case TerminalFamily::kXterm:
-    case TerminalFamily::kKonsole:
-      // Of the terminals that say TERM=xterm*, only macOS Terminal sends
-      // these in its default setup. PuTTY (TERM=xterm by default) means
-      // Shift+F3..F10 by them; under TERM=putty it is read that way.
-      AddShiftedFunctionKeys(entries, kFirstShiftedKeyXterm);
-      break;
-    case TerminalFamily::kRxvt:
-    case TerminalFamily::kPutty:
-      AddShiftedFunctionKeys(entries, kFirstShiftedKeyRxvt);
-      break;
-    case TerminalFamily::kLinuxConsole:
-      AddShiftedFunctionKeys(entries, kFirstShiftedKeyLinux);
-      break;
-    case TerminalFamily::kScreen:
-    case TerminalFamily::kTmux:
-      // They pass on what the outer terminal sends; rxvt, PuTTY and xterm's
-      // vt220 mode all read these bytes as Shift+F3..F10.
-      AddShiftedFunctionKeys(entries, kFirstShiftedKeyRxvt);
-      break;
+  if (reading->shift_f1_f2_for_f11_f12) {
+    entries.emplace_back(Csi("23~"), WithModifier(FunctionKey(1), Mod::kShift));
+    entries.emplace_back(Csi("24~"), WithModifier(FunctionKey(2), Mod::kShift));
   }
-  switch (family) {
-    case TerminalFamily::kLinuxConsole:
-    case TerminalFamily::kScreen:
-    case TerminalFamily::kTmux:
-      // The Linux console sends ESC Tab for Shift+Tab (its terminfo kcbt),
-      // and screen and tmux pass it on. Alt+Tab sends the same bytes but has
-      // no code, and graphical desktops take it before the terminal does.
-      entries.emplace_back("\x1b\t", Key::Extended(keycode::kShiftTab));
-      break;
-    default:
-      break;
+  if (reading->ss3_ctrl_arrows) {
+    entries.emplace_back(Ss3("D"), Key::Extended(keycode::kCtrlLeft));
+    entries.emplace_back(Ss3("C"), Key::Extended(keycode::kCtrlRight));
   }
+  if (reading->esc_tab_shift_tab) entries.emplace_back("\x1b\t", Key::Extended(keycode::kShiftTab));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -295,10 +317,11 @@ TerminalFamily FamilyFromTerm(std::string_view term) {
       {"tmux", TerminalFamily::kTmux},          {"konsole", TerminalFamily::kKonsole},
       {"putty", TerminalFamily::kPutty},
   };
+  if (term == "xterm") return TerminalFamily::kPlainXterm;
   for (const Prefix& p : kPrefixes) {
     if (StartsWith(term, p.prefix)) return p.family;
   }
-  return TerminalFamily::kXterm;  // xterm*, vte, gnome, kitty, alacritty, foot, unknown
+  return TerminalFamily::kXterm;  // xterm-*, vte, gnome, kitty, alacritty, foot, unknown
 }
 
 KeyTable KeyTable::BuiltIn(TerminalFamily family) {

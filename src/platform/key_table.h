@@ -15,16 +15,31 @@
 namespace keylex {
 
 // Families differ where two keys send the same bytes (rxvt's Shift+F1 and F11)
-// or where one family's bytes mean another key elsewhere.
-enum class TerminalFamily { kXterm, kRxvt, kLinuxConsole, kScreen, kTmux, kKonsole, kPutty };
+// or where one family's bytes mean another key elsewhere. kPlainXterm is
+// TERM=xterm exactly, the default of both xterm and PuTTY: it reads PuTTY's
+// bytes where no xterm sends them.
+enum class TerminalFamily {
+  kXterm,
+  kPlainXterm,
+  kRxvt,
+  kLinuxConsole,
+  kScreen,
+  kTmux,
+  kKonsole,
+  kPutty,
+};
 
-// The family that a TERM value names ("rxvt-unicode-256color" -> kRxvt, ...);
-// unknown or empty TERM values are xterm-compatible.
+// The family that a TERM value names ("rxvt-unicode-256color" -> kRxvt,
+// "xterm" -> kPlainXterm, ...); other xterm-like, unknown or empty TERM
+// values are kXterm.
 TerminalFamily FamilyFromTerm(std::string_view term);
 
 class KeyTable {
  public:
-  // The built-in sequences for `family`.
+  // The built-in sequences for `family`. Under kPlainXterm and kPutty, `\eOD`
+  // and `\eOC` are Ctrl+Left and Ctrl+Right (PuTTY's, with the cursor keys in
+  // normal mode): the display must put the cursor keys in normal mode (the
+  // terminal's rmkx) for plain Left and Right to come as `\e[D` `\e[C`.
   static KeyTable BuiltIn(TerminalFamily family);
 
   // Adds or replaces the key for `bytes` (terminfo strings of the current TERM

@@ -1,7 +1,7 @@
 // The real program under each terminal family's TERM, fed the bytes that
 // family's terminals send for the keys the program relies on: function keys
 // and their Shift forms on the key selection screen, the cursor keys and an
-// Alt key in the line editor.
+// Alt key in the line editor; and the cursor-key mode those bytes rely on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,12 +50,25 @@ constexpr SelectionPress kSelectionPresses[] = {
     {"linux", "F1", "\x1b[[A", "BAADDDGGGJ"},
     {"linux", "Shift+F1", "\x1b[25~", "AAADDDGGGJ"},
     {"linux", "F10", "\x1b[21~", "AAADDDGGGK"},
-    // rxvt: F1-F4 as vt220's `\e[11~`.., Shift+F3-F10 as `\e[25~`..`\e[34~`.
-    // Its Shift+F1 sends F11's bytes `\e[23~`, which mean F11, so it is left
-    // out.
+    // rxvt: F1-F4 as vt220's `\e[11~`.., Shift+F3-F10 as `\e[25~`..`\e[34~`,
+    // Shift+F1 as F11's bytes `\e[23~`.
     {"rxvt-unicode-256color", "F1", "\x1b[11~", "BAADDDGGGJ"},
     {"rxvt-unicode-256color", "F10", "\x1b[21~", "BAADDDGGGK"},
     {"rxvt-unicode-256color", "Shift+F10", "\x1b[34~", "BAADDDGGGJ"},
+    {"rxvt-unicode-256color", "Shift+F1", "\x1b[23~", "AAADDDGGGJ"},
+    // PuTTY in its default setup says TERM=xterm and sends rxvt's bytes;
+    // a real xterm's keys keep working there.
+    {"xterm", "F1", "\x1b[11~", "BAADDDGGGJ"},
+    {"xterm", "Shift+F3", "\x1b[25~", "BA2DDDGGGJ"},
+    {"xterm", "Shift+F10", "\x1b[34~", "BA2DDDGGG5"},
+    {"xterm", "F10", "\x1b[21~", "BA2DDDGGGJ"},
+    {"xterm", "Shift+F1 of a real xterm", "\x1b[1;2P", "AA2DDDGGGJ"},
+    // Under TERM=putty its Shift+F1 and Shift+F2 (the bytes of F11 and F12)
+    // work too.
+    {"putty", "F1", "\x1b[11~", "BAADDDGGGJ"},
+    {"putty", "Shift+F1", "\x1b[23~", "AAADDDGGGJ"},
+    {"putty", "Shift+F2", "\x1b[24~", "A2ADDDGGGJ"},
+    {"putty", "Shift+F4", "\x1b[26~", "A2A3DDGGGJ"},
 };
 
 // One key of one family in the line editor holding "ab cd" with the cursor at
@@ -96,6 +109,21 @@ constexpr LinePress kLinePresses[] = {
     {"rxvt-unicode-256color", "End", "\x1b[8~", 5},
     {"rxvt-unicode-256color", "Ctrl+Left", "\x1bOd", 3},
     {"rxvt-unicode-256color", "Alt+A", "\033a", kBell},
+    // PuTTY's Ctrl+Left and Ctrl+Right are `\eOD` `\eOC` while its plain
+    // arrows are `\e[D` `\e[C`, under either TERM.
+    {"putty", "Ctrl+Left", "\x1bOD", 3},
+    {"putty", "Left", "\x1b[D", 2},
+    {"putty", "Ctrl+Right", "\x1bOC", 3},
+    {"putty", "Right", "\x1b[C", 4},
+    {"putty", "Home", "\x1b[1~", 0},
+    {"putty", "End", "\x1b[4~", 5},
+    {"putty", "Alt+A", "\033a", kBell},
+    {"xterm", "Ctrl+Left of PuTTY", "\x1bOD", 3},
+    {"xterm", "Left", "\x1b[D", 2},
+    {"xterm", "Ctrl+Left of a real xterm", "\x1b[1;5D", 0},
+    {"xterm", "Ctrl+Right of PuTTY", "\x1bOC", 3},
+    {"xterm", "End of PuTTY", "\x1b[4~", 5},
+    {"xterm", "Home of a real xterm", "\x1b[H", 0},
 };
 
 class TerminalFamilyE2eTest : public ::testing::TestWithParam<std::string_view> {
@@ -177,8 +205,26 @@ std::string TestName(const ::testing::TestParamInfo<std::string_view>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Families, TerminalFamilyE2eTest,
                          ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux",
-                                           "rxvt-unicode-256color"),
+                                           "rxvt-unicode-256color", "xterm", "putty"),
                          TestName);
+
+// PuTTY's Ctrl+Left is an arrow key's application-mode bytes, so the program
+// puts the cursor keys in normal mode, whatever the program before it left.
+TEST(CursorKeyModeE2eTest, ProgramTakesTheCursorKeysOutOfApplicationMode) {
+  SessionOptions options = ProgramUnder("putty");
+  options.argv = {"/bin/sh", "-c", "printf '\\033[?1h'; exec \"$0\"", KEYLEX_BINARY};
+  TerminalSession session(options);
+  ASSERT_TRUE(ReachMenu(session));
+  EXPECT_FALSE(session.ApplicationCursorKeys());
+  ASSERT_TRUE(OpenWordEntry(session));
+  session.Send(kLine);
+  const int end_column = kWordTypingColumn + static_cast<int>(kLine.size());
+  ASSERT_TRUE(WaitForCursor(session, 6, end_column, "the cursor after the typed line"));
+  session.SendKey("Left");  // in the mode the terminal is in now
+  ASSERT_TRUE(WaitForCursor(session, 6, end_column - 1, "one character to the left"));
+  session.Send("\x1bOD");
+  EXPECT_TRUE(WaitForCursor(session, 6, kWordTypingColumn + 3, "one word to the left"));
+}
 
 }  // namespace
 }  // namespace keylex::e2e

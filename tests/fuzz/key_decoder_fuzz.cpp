@@ -37,10 +37,10 @@ constexpr std::array<milliseconds, 8> kGaps = {milliseconds(0),
                                                kTimeout + milliseconds(1),
                                                milliseconds(500)};
 
-constexpr TerminalFamily kFamilies[] = {TerminalFamily::kXterm,        TerminalFamily::kRxvt,
-                                        TerminalFamily::kLinuxConsole, TerminalFamily::kScreen,
-                                        TerminalFamily::kTmux,         TerminalFamily::kKonsole,
-                                        TerminalFamily::kPutty};
+constexpr TerminalFamily kFamilies[] = {TerminalFamily::kXterm,   TerminalFamily::kPlainXterm,
+                                        TerminalFamily::kRxvt,    TerminalFamily::kLinuxConsole,
+                                        TerminalFamily::kScreen,  TerminalFamily::kTmux,
+                                        TerminalFamily::kKonsole, TerminalFamily::kPutty};
 
 // The built-in tables, made once: making one costs more than a whole run.
 const KeyTable& BuiltInTable(std::size_t index) {

@@ -165,6 +165,22 @@ TEST_F(CursesDisplayTest, OpensOnTheAlternateScreenInBlack) {
   EXPECT_NE(pty_->Modes(), modes_before_) << "run modes";
 }
 
+TEST_F(CursesDisplayTest, PutsTheCursorKeysInNormalModeAtTheStartAndOnResuming) {
+  // The key table reads `\eOD` as PuTTY's Ctrl+Left; plain Left must not send
+  // it, whatever mode an earlier program left. The terminal's rmkx is also
+  // what curses sends when it hands the terminal back.
+  for (const char* term : {"xterm", "xterm-256color", "no-such-terminal-type"}) {
+    SCOPED_TRACE(term);
+    Open(term);
+    const std::string opening = pty_->Output();
+    EXPECT_TRUE(Has(opening, "\x1b[?1l\x1b>")) << Visible(opening);
+    display_->Resumed();
+    const std::string resumed = pty_->Output();
+    EXPECT_TRUE(Has(resumed, "\x1b[?1l\x1b>")) << Visible(resumed);
+    EXPECT_TRUE(Has(Close(), "\x1b[?1l\x1b>"));
+  }
+}
+
 TEST_F(CursesDisplayTest, OnlyWhatChangedIsSent) {
   Open();
   pty_->Output();

@@ -100,70 +100,79 @@ void ExpectKeys(const char* terminal, const char* term, const std::vector<KeyCas
 }
 
 TEST(KeyDecoderTerminalsTest, Baseline) {
-  ExpectKeys("xterm, VTE, kitty, alacritty", "xterm-256color",
+  // TERM=xterm is also PuTTY's (tested below), but every key a real xterm
+  // sends keeps its meaning there.
+  for (const char* term : {"xterm-256color", "xterm"}) {
+    ExpectKeys("xterm, VTE, kitty, alacritty", term,
+               {
+                   {"F1", "\x1bOP", Ext(59)},
+                   {"F4", "\x1bOS", Ext(62)},
+                   {"F5", "\x1b[15~", Ext(63)},
+                   {"F6", "\x1b[17~", Ext(64)},
+                   {"F10", "\x1b[21~", Ext(68)},
+                   {"F11", "\x1b[23~", Ext(133)},
+                   {"F12", "\x1b[24~", Ext(134)},
+                   {"Shift+F1", "\x1b[1;2P", Ext(84)},
+                   {"Shift+F4", "\x1b[1;2S", Ext(87)},
+                   {"Shift+F5", "\x1b[15;2~", Ext(88)},
+                   {"Shift+F10", "\x1b[21;2~", Ext(93)},
+                   {"Shift+F11", "\x1b[23;2~", Ext(135)},
+                   {"Shift+F12", "\x1b[24;2~", Ext(136)},
+                   {"Ctrl+F2", "\x1b[1;5Q", Ext(95)},
+                   {"Ctrl+F10", "\x1b[21;5~", Ext(103)},
+                   {"Ctrl+F11", "\x1b[23;5~", Ext(137)},
+                   {"Ctrl+F12", "\x1b[24;5~", Ext(138)},
+                   {"Alt+F3", "\x1b[1;3R", Ext(106)},
+                   {"Alt+F9", "\x1b[20;3~", Ext(112)},
+                   {"Alt+F12", "\x1b[24;3~", Ext(140)},
+                   {"Ctrl+Shift+F1", "\x1b[1;6P", kNone},
+                   {"Ctrl+Alt+F5", "\x1b[15;7~", kNone},
+                   {"Shift+Alt+F12", "\x1b[24;4~", kNone},
+                   {"Home", "\x1b[H", Ext(71)},
+                   {"End", "\x1b[F", Ext(79)},
+                   {"Home (application mode)", "\x1bOH", Ext(71)},
+                   {"End (application mode)", "\x1bOF", Ext(79)},
+                   {"Up", "\x1b[A", Ext(72)},
+                   {"Down", "\x1b[B", Ext(80)},
+                   {"Right", "\x1b[C", Ext(77)},
+                   {"Left", "\x1b[D", Ext(75)},
+                   {"Up (application mode)", "\x1bOA", Ext(72)},
+                   {"keypad Enter (application keypad)", "\x1bOM", Chr(13)},
+                   {"keypad 7 (application keypad)", "\x1bOw", Chr('7')},
+                   {"keypad minus (application keypad)", "\x1bOm", Chr('-')},
+                   {"Ins", "\x1b[2~", Ext(82)},
+                   {"Del", "\x1b[3~", Ext(83)},
+                   {"PgUp", "\x1b[5~", Ext(73)},
+                   {"PgDn", "\x1b[6~", Ext(81)},
+                   {"Ctrl+Left", "\x1b[1;5D", Ext(115)},
+                   {"Ctrl+Right", "\x1b[1;5C", Ext(116)},
+                   {"Ctrl+Home", "\x1b[1;5H", Ext(119)},
+                   {"Ctrl+End", "\x1b[1;5F", Ext(117)},
+                   {"Ctrl+PgUp", "\x1b[5;5~", Ext(132)},
+                   {"Ctrl+PgDn", "\x1b[6;5~", Ext(118)},
+                   {"Shift+Tab", "\x1b[Z", Ext(15)},
+                   {"Ctrl+Up", "\x1b[1;5A", kNone},
+                   {"Ctrl+Down", "\x1b[1;5B", kNone},
+                   {"Shift+Up", "\x1b[1;2A", kNone},
+                   {"Alt+Left", "\x1b[1;3D", kNone},
+                   {"Shift+Home", "\x1b[1;2H", kNone},
+                   {"Ctrl+Ins", "\x1b[2;5~", kNone},
+                   {"Ctrl+Del", "\x1b[3;5~", kNone},
+                   {"Alt+PgUp", "\x1b[5;3~", kNone},
+                   {"Alt+a",
+                    "\x1b"
+                    "a",
+                    Ext(30)},
+                   {"Alt+a with metaSendsEscape off", "\xc3\xa1", Chr(160)},
+                   {"Alt+Tab", "\x1b\t", kNone},
+               });
+  }
+  // Left and Right in application mode, left on by another program: only
+  // TERM=xterm reads these bytes as PuTTY's Ctrl+Left and Ctrl+Right.
+  ExpectKeys("xterm", "xterm-256color",
              {
-                 {"F1", "\x1bOP", Ext(59)},
-                 {"F4", "\x1bOS", Ext(62)},
-                 {"F5", "\x1b[15~", Ext(63)},
-                 {"F6", "\x1b[17~", Ext(64)},
-                 {"F10", "\x1b[21~", Ext(68)},
-                 {"F11", "\x1b[23~", Ext(133)},
-                 {"F12", "\x1b[24~", Ext(134)},
-                 {"Shift+F1", "\x1b[1;2P", Ext(84)},
-                 {"Shift+F4", "\x1b[1;2S", Ext(87)},
-                 {"Shift+F5", "\x1b[15;2~", Ext(88)},
-                 {"Shift+F10", "\x1b[21;2~", Ext(93)},
-                 {"Shift+F11", "\x1b[23;2~", Ext(135)},
-                 {"Shift+F12", "\x1b[24;2~", Ext(136)},
-                 {"Ctrl+F2", "\x1b[1;5Q", Ext(95)},
-                 {"Ctrl+F10", "\x1b[21;5~", Ext(103)},
-                 {"Ctrl+F11", "\x1b[23;5~", Ext(137)},
-                 {"Ctrl+F12", "\x1b[24;5~", Ext(138)},
-                 {"Alt+F3", "\x1b[1;3R", Ext(106)},
-                 {"Alt+F9", "\x1b[20;3~", Ext(112)},
-                 {"Alt+F12", "\x1b[24;3~", Ext(140)},
-                 {"Ctrl+Shift+F1", "\x1b[1;6P", kNone},
-                 {"Ctrl+Alt+F5", "\x1b[15;7~", kNone},
-                 {"Shift+Alt+F12", "\x1b[24;4~", kNone},
-                 {"Home", "\x1b[H", Ext(71)},
-                 {"End", "\x1b[F", Ext(79)},
-                 {"Home (application mode)", "\x1bOH", Ext(71)},
-                 {"End (application mode)", "\x1bOF", Ext(79)},
-                 {"Up", "\x1b[A", Ext(72)},
-                 {"Down", "\x1b[B", Ext(80)},
-                 {"Right", "\x1b[C", Ext(77)},
-                 {"Left", "\x1b[D", Ext(75)},
-                 {"Up (application mode)", "\x1bOA", Ext(72)},
-                 {"keypad Enter (application keypad)", "\x1bOM", Chr(13)},
-                 {"keypad 7 (application keypad)", "\x1bOw", Chr('7')},
-                 {"keypad minus (application keypad)", "\x1bOm", Chr('-')},
                  {"Left (application mode)", "\x1bOD", Ext(75)},
-                 {"Ins", "\x1b[2~", Ext(82)},
-                 {"Del", "\x1b[3~", Ext(83)},
-                 {"PgUp", "\x1b[5~", Ext(73)},
-                 {"PgDn", "\x1b[6~", Ext(81)},
-                 {"Ctrl+Left", "\x1b[1;5D", Ext(115)},
-                 {"Ctrl+Right", "\x1b[1;5C", Ext(116)},
-                 {"Ctrl+Home", "\x1b[1;5H", Ext(119)},
-                 {"Ctrl+End", "\x1b[1;5F", Ext(117)},
-                 {"Ctrl+PgUp", "\x1b[5;5~", Ext(132)},
-                 {"Ctrl+PgDn", "\x1b[6;5~", Ext(118)},
-                 {"Shift+Tab", "\x1b[Z", Ext(15)},
-                 {"Ctrl+Up", "\x1b[1;5A", kNone},
-                 {"Ctrl+Down", "\x1b[1;5B", kNone},
-                 {"Shift+Up", "\x1b[1;2A", kNone},
-                 {"Alt+Left", "\x1b[1;3D", kNone},
-                 {"Shift+Home", "\x1b[1;2H", kNone},
-                 {"Ctrl+Ins", "\x1b[2;5~", kNone},
-                 {"Ctrl+Del", "\x1b[3;5~", kNone},
-                 {"Alt+PgUp", "\x1b[5;3~", kNone},
-                 {"Shift+F5 from macOS Terminal", "\x1b[25~", Ext(88)},
-                 {"Alt+a",
-                  "\x1b"
-                  "a",
-                  Ext(30)},
-                 {"Alt+a with metaSendsEscape off", "\xc3\xa1", Chr(160)},
-                 {"Alt+Tab", "\x1b\t", kNone},
+                 {"Right (application mode)", "\x1bOC", Ext(77)},
              });
 }
 
@@ -190,9 +199,10 @@ TEST(KeyDecoderTerminalsTest, RxvtUnicode) {
                  {"F1", "\x1b[11~", Ext(59)},
                  {"F4", "\x1b[14~", Ext(62)},
                  {"F5", "\x1b[15~", Ext(63)},
-                 // Shift+F1 and Shift+F2 send the same bytes as F11 and F12.
-                 {"F11 or Shift+F1", "\x1b[23~", Ext(133)},
-                 {"F12 or Shift+F2", "\x1b[24~", Ext(134)},
+                 // Shift+F1 and Shift+F2 send the same bytes as F11 and F12;
+                 // the shifted keys are the ones the program uses.
+                 {"Shift+F1 or F11", "\x1b[23~", Ext(84)},
+                 {"Shift+F2 or F12", "\x1b[24~", Ext(85)},
                  {"Shift+F3", "\x1b[25~", Ext(86)},
                  {"Shift+F4", "\x1b[26~", Ext(87)},
                  {"Shift+F5", "\x1b[28~", Ext(88)},
@@ -211,8 +221,8 @@ TEST(KeyDecoderTerminalsTest, RxvtUnicode) {
                  {"Ctrl+Shift+F11", "\x1b[23@", kNone},
                  {"Alt+F1", "\x1b\x1b[11~", Ext(104)},
                  {"Alt+F10", "\x1b\x1b[21~", Ext(113)},
-                 {"Alt+F11", "\x1b\x1b[23~", Ext(139)},
-                 {"Alt+F12", "\x1b\x1b[24~", Ext(140)},
+                 {"Alt+Shift+F1 or Alt+F11", "\x1b\x1b[23~", kNone},
+                 {"Alt+Shift+F2 or Alt+F12", "\x1b\x1b[24~", kNone},
                  {"Alt+Shift+F3", "\x1b\x1b[25~", kNone},
                  {"Alt+Up", "\x1b\x1b[A", kNone},
                  {"Home", "\x1b[7~", Ext(71)},
@@ -256,24 +266,94 @@ TEST(KeyDecoderTerminalsTest, LinuxConsole) {
 }
 
 TEST(KeyDecoderTerminalsTest, Putty) {
-  // Its default function-key mode; TERM=xterm (its default) reads `\e[25~`
-  // as macOS Terminal's Shift+F5 instead (tested under Baseline).
+  // Its default function-key mode, as pterm sends it under its default
+  // TERM=xterm and under TERM=putty, with the cursor keys in normal mode (the
+  // display puts them there).
+  const std::vector<KeyCase> kEither = {
+      {"F1", "\x1b[11~", Ext(59)},
+      {"F4", "\x1b[14~", Ext(62)},
+      {"F5", "\x1b[15~", Ext(63)},
+      {"F10", "\x1b[21~", Ext(68)},
+      {"Shift+F3", "\x1b[25~", Ext(86)},
+      {"Shift+F4", "\x1b[26~", Ext(87)},
+      {"Shift+F5", "\x1b[28~", Ext(88)},
+      {"Shift+F6", "\x1b[29~", Ext(89)},
+      {"Shift+F7", "\x1b[31~", Ext(90)},
+      {"Shift+F8", "\x1b[32~", Ext(91)},
+      {"Shift+F9", "\x1b[33~", Ext(92)},
+      {"Shift+F10", "\x1b[34~", Ext(93)},
+      {"Home", "\x1b[1~", Ext(71)},
+      {"End", "\x1b[4~", Ext(79)},
+      {"Ins", "\x1b[2~", Ext(82)},
+      {"PgDn", "\x1b[6~", Ext(81)},
+      {"Left", "\x1b[D", Ext(75)},
+      {"Right", "\x1b[C", Ext(77)},
+      {"Up", "\x1b[A", Ext(72)},
+      {"Ctrl+Left", "\x1bOD", Ext(115)},
+      {"Ctrl+Right", "\x1bOC", Ext(116)},
+      {"Alt+a",
+       "\x1b"
+       "a",
+       Ext(30)},
+  };
+  ExpectKeys("PuTTY", "putty", kEither);
+  ExpectKeys("PuTTY", "putty-256color", kEither);
+  ExpectKeys("PuTTY", "xterm", kEither);
+  // F11 and Shift+F1 send the same bytes (F12 and Shift+F2 too): TERM=putty
+  // reads the shifted keys, TERM=xterm the keys a real xterm sends them for.
   ExpectKeys("PuTTY", "putty",
              {
-                 {"F1", "\x1b[11~", Ext(59)},
-                 {"F4", "\x1b[14~", Ext(62)},
-                 {"F11 or Shift+F1", "\x1b[23~", Ext(133)},
-                 {"Shift+F3", "\x1b[25~", Ext(86)},
-                 {"Shift+F10", "\x1b[34~", Ext(93)},
-                 {"Home", "\x1b[1~", Ext(71)},
-                 {"End", "\x1b[4~", Ext(79)},
-                 {"Ctrl+Left in application mode", "\x1b[D", Ext(75)},
+                 {"Shift+F1 or F11", "\x1b[23~", Ext(84)},
+                 {"Shift+F2 or F12", "\x1b[24~", Ext(85)},
              });
   ExpectKeys("PuTTY", "xterm",
              {
-                 {"F1", "\x1b[11~", Ext(59)},
-                 {"Home", "\x1b[1~", Ext(71)},
+                 {"F11 or Shift+F1", "\x1b[23~", Ext(133)},
+                 {"F12 or Shift+F2", "\x1b[24~", Ext(134)},
+             });
+}
+
+TEST(KeyDecoderTerminalsTest, StMltermQterminal) {
+  ExpectKeys("st", "st-256color",
+             {
+                 {"F1", "\x1bOP", Ext(59)},
+                 {"F12", "\x1b[24~", Ext(134)},
+                 {"Shift+F1", "\x1b[1;2P", Ext(84)},
+                 {"Shift+F10", "\x1b[21;2~", Ext(93)},
+                 {"Home", "\x1b[H", Ext(71)},
                  {"End", "\x1b[4~", Ext(79)},
+                 {"Left", "\x1b[D", Ext(75)},
+                 {"Ctrl+Left", "\x1b[1;5D", Ext(115)},
+                 {"Alt+a",
+                  "\x1b"
+                  "a",
+                  Ext(30)},
+             });
+  ExpectKeys("mlterm", "mlterm",
+             {
+                 {"F1", "\x1bOP", Ext(59)},
+                 {"F5", "\x1b[15~", Ext(63)},
+                 {"F11", "\x1b[23~", Ext(133)},
+                 {"Shift+F2", "\x1b[1;2Q", Ext(85)},
+                 {"Shift+F10", "\x1b[21;2~", Ext(93)},
+                 {"Home", "\x1b[H", Ext(71)},
+                 {"End", "\x1b[F", Ext(79)},
+                 {"Right", "\x1b[C", Ext(77)},
+                 {"Ctrl+Right", "\x1b[1;5C", Ext(116)},
+                 {"Alt+a with metaSendsEscape on",
+                  "\x1b"
+                  "a",
+                  Ext(30)},
+                 {"Alt+a with metaSendsEscape off", "\xc3\xa1", Chr(160)},
+             });
+  ExpectKeys("qterminal", "xterm-256color",
+             {
+                 {"Shift+F1", "\x1bO2P", Ext(84)},
+                 {"Shift+F2", "\x1bO2Q", Ext(85)},
+                 {"Shift+F4", "\x1bO2S", Ext(87)},
+                 {"Shift+F5", "\x1b[15;2~", Ext(88)},
+                 {"F1", "\x1bOP", Ext(59)},
+                 {"Ctrl+Left", "\x1b[1;5D", Ext(115)},
              });
 }
 

@@ -13,8 +13,9 @@ TEST(FamilyFromTermTest, NamesTheFamily) {
     TerminalFamily family;
   };
   const Case kCases[] = {
-      {"xterm", TerminalFamily::kXterm},
+      {"xterm", TerminalFamily::kPlainXterm},
       {"xterm-256color", TerminalFamily::kXterm},
+      {"xterm-color", TerminalFamily::kXterm},
       {"xterm-kitty", TerminalFamily::kXterm},
       {"alacritty", TerminalFamily::kXterm},
       {"foot", TerminalFamily::kXterm},
@@ -63,7 +64,7 @@ TEST(KeyTableTest, FindsExactBytesAndKnowsPrefixes) {
 TEST(KeyTableTest, AddReplacesABuiltInSequence) {
   // As a terminfo string of the current TERM does when it names a key that
   // the built-in table reads otherwise.
-  KeyTable table = KeyTable::BuiltIn(TerminalFamily::kRxvt);
+  KeyTable table = KeyTable::BuiltIn(TerminalFamily::kXterm);
   ASSERT_EQ(Key::Extended(keycode::kF11), table.Find("\x1b[23~"));
   table.Add("\x1b[23~", Key::Extended(keycode::kShiftF1));
   EXPECT_EQ(Key::Extended(keycode::kShiftF1), table.Find("\x1b[23~"));

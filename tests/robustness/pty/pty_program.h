@@ -86,7 +86,8 @@ inline std::string ExactTermiosDifference(const termios& before, const termios& 
 }
 
 // The terminal after the program has ended: modes as at the start, the
-// alternate screen left, the cursor shown.
+// alternate screen left, the cursor shown, the cursor keys in normal mode (the
+// harness starts the terminal so).
 inline ::testing::AssertionResult HandedBack(TerminalSession& session) {
   const Screen screen = session.Snapshot();
   const std::string modes =
@@ -94,6 +95,9 @@ inline ::testing::AssertionResult HandedBack(TerminalSession& session) {
   if (!modes.empty()) return ::testing::AssertionFailure() << "terminal modes differ:\n" << modes;
   if (screen.alt_screen) return ::testing::AssertionFailure() << "still on the alternate screen";
   if (!screen.cursor_visible) return ::testing::AssertionFailure() << "the cursor is hidden";
+  if (session.ApplicationCursorKeys()) {
+    return ::testing::AssertionFailure() << "the cursor keys are left in application mode";
+  }
   return ::testing::AssertionSuccess();
 }
 
