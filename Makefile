@@ -8,9 +8,10 @@ BUILD    := build
 PREFIX   ?= /usr/local
 # Debian packages the build and the tests need. clang-16 builds the sanitizer
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
-# the symbolizer that makes sanitizer reports readable.
+# the symbolizer that makes sanitizer reports readable. scowl and wamerican are
+# the word lists of --words (and its tests); letterize is the benchmark's baseline.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16
+            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 scowl wamerican letterize
 
 .PHONY: all build run test bench deps clean install package screenshots
 

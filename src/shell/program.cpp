@@ -52,9 +52,7 @@ void Program::Run() {
   console_.ClearScreen();
 }
 
-std::string Program::VersionLine() {
-  return "Version " + std::string(kVersionMajorMinor);
-}
+std::string Program::VersionLine() { return "Version " + std::string(kVersionMajorMinor); }
 
 void Program::ShowTitleScreen() {
   console_.ClearScreen();
