@@ -49,6 +49,7 @@ test: build
 # Benchmarks on a real pseudo-terminal, printed as a table (bench/README.md).
 bench: build
 	@./$(BUILD)/bench/keylex_bench
+	@./$(BUILD)/bench/word_search_bench
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -3,13 +3,14 @@
 #include "search/number_scanner.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "search/word_lines.h"
 
 namespace keylex {
 
 NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers,
                              std::size_t shortest)
-    : bytes_(WordBytes(keypad)), shortest_(shortest) {
+    : bytes_(WordBytes(keypad)), shortest_(std::max<std::size_t>(shortest, 2)) {
   const auto new_node = [this] {
     Node node;
     std::fill(std::begin(node.child), std::end(node.child), -1);
@@ -22,6 +23,7 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
   at.emplace_back();
   for (std::uint32_t n = 0; n < numbers.size(); ++n) {
     const std::string& digits = numbers[n];
+    longest_ = std::max(longest_, digits.size());
     for (std::uint32_t start = 0; start < digits.size(); ++start) {
       std::int32_t node = 0;
       for (std::size_t p = start; p < digits.size(); ++p) {
@@ -36,6 +38,14 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
       }
     }
   }
+  pairs_.assign(kMeanings * kMeanings, -1);
+  for (int first = 0; first < 10; ++first) {
+    const std::int32_t node = nodes_[0].child[first];
+    if (node < 0) continue;
+    for (int second = 0; second < 10; ++second) {
+      pairs_[first * kMeanings + second] = nodes_[node].child[second];
+    }
+  }
   for (std::size_t node = 0; node < nodes_.size(); ++node) {
     nodes_[node].first = static_cast<std::uint32_t>(occurrences_.size());
     nodes_[node].count = static_cast<std::uint32_t>(at[node].size());
@@ -44,31 +54,28 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
 }
 
 void NumberScanner::Scan(std::string_view list, int level) {
-  const char* p = list.data();
-  const char* const end = p + list.size();
-  while (p < end) {
-    const char* const word = p;
-    std::int32_t node = 0;
-    std::uint8_t meaning = kLineEnd;
-    while (p < end && (meaning = bytes_[static_cast<unsigned char>(*p)]) < kLineEnd) {
-      node = nodes_[node].child[meaning];
-      if (node < 0) break;
-      ++p;
+  ForEachLine(list, [&](std::string_view word) {
+    // The walk down the trie gives up at a word's first letter that leads
+    // nowhere; in a sorted list whole runs of words give up at the same place.
+    if (word.size() < 2) return;  // shortest_ is at least 2
+    std::int32_t node = pairs_[bytes_[static_cast<unsigned char>(word[0])] * kMeanings +
+                               bytes_[static_cast<unsigned char>(word[1])]];
+    if (node < 0) return;
+    for (const char c : word.substr(2)) {
+      const std::uint8_t digit = bytes_[static_cast<unsigned char>(c)];
+      if (digit >= kLineEnd) return;
+      node = nodes_[node].child[digit];
+      if (node < 0) return;
     }
-    const std::size_t length = static_cast<std::size_t>(p - word);
-    if ((p == end || meaning == kLineEnd) && node > 0 && length >= shortest_) {
-      const Node& found = nodes_[node];
-      for (std::uint32_t o = found.first; o < found.first + found.count; ++o) {
-        found_.push_back({occurrences_[o].number, occurrences_[o].start,
-                          static_cast<std::uint32_t>(letters_.size()),
-                          static_cast<std::uint32_t>(length), level});
-      }
-      letters_.append(word, length);
+    if (word.size() < shortest_) return;
+    const Node& found = nodes_[node];
+    for (std::uint32_t o = found.first; o < found.first + found.count; ++o) {
+      found_.push_back({occurrences_[o].number, occurrences_[o].start,
+                        static_cast<std::uint32_t>(letters_.size()),
+                        static_cast<std::uint32_t>(word.size()), level});
     }
-    // On to the next line, wherever the walk stopped in this one.
-    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    p = newline ? static_cast<const char*>(newline) + 1 : end;
-  }
+    letters_.append(word);
+  });
 }
 
 std::vector<WordMatch> NumberScanner::Matches(std::size_t index) const {

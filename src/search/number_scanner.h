@@ -19,7 +19,7 @@ namespace keylex {
 class NumberScanner {
  public:
   // `numbers`: digit strings ('0' to '9'). Words shorter than `shortest` letters
-  // are left out.
+  // are left out, and so are single letters whatever `shortest` is.
   NumberScanner(Keypad keypad, std::span<const std::string> numbers, std::size_t shortest);
 
   // Reads one word list: one word a line, only lines of small letters a-z count.
@@ -49,7 +49,12 @@ class NumberScanner {
 
   const WordByteTable& bytes_;
   std::size_t shortest_;
+  std::size_t longest_ = 0;  // the longest number
   std::vector<Node> nodes_;
+  // The node that a word's first two bytes lead to (-1: none), indexed by their
+  // meanings in bytes_, so that most words are given up after one look.
+  static constexpr int kMeanings = kNotInWord + 1;
+  std::vector<std::int32_t> pairs_;
   std::vector<Occurrence> occurrences_;
   std::vector<Found> found_;
   std::string letters_;  // the letters of every word found, one after another

@@ -3,7 +3,9 @@
 // blocks, not one per word.
 #include "search/word_index.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "search/word_lines.h"
 
 namespace keylex {
 
@@ -13,27 +15,20 @@ WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
 }
 
 void WordIndex::Add(std::string_view list, int level) {
-  const char* p = list.data();
-  const char* const end = p + list.size();
-  while (p < end) {
-    const char* const word = p;
+  ForEachLine(list, [&](std::string_view word) {
+    if (word.size() < shortest_ || word.size() > 255) return;
     std::uint32_t hash = kDigitHashStart;
-    std::uint8_t meaning = kLineEnd;
-    while (p < end && (meaning = bytes_[static_cast<unsigned char>(*p)]) < kLineEnd) {
-      hash = ContinueDigitHash(hash, meaning);
-      ++p;
+    for (const char c : word) {
+      const std::uint8_t digit = bytes_[static_cast<unsigned char>(c)];
+      if (digit >= kLineEnd) return;
+      hash = ContinueDigitHash(hash, digit);
     }
-    const std::size_t length = static_cast<std::size_t>(p - word);
-    if ((p == end || meaning == kLineEnd) && length >= shortest_ && length <= 255) {
-      letters_.append(word, length);
-      starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
-      hashes_.push_back(hash);
-      levels_.push_back(static_cast<std::uint8_t>(level));
-      if (length > longest_) longest_ = length;
-    }
-    const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    p = newline ? static_cast<const char*>(newline) + 1 : end;
-  }
+    letters_.append(word);
+    starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
+    hashes_.push_back(hash);
+    levels_.push_back(static_cast<std::uint8_t>(level));
+    longest_ = std::max(longest_, word.size());
+  });
 }
 
 std::size_t WordIndex::SlotOf(std::uint32_t hash) const {

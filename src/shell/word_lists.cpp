@@ -1,5 +1,5 @@
-// Choosing the default word lists, and reading word lists with open, fstat and
-// one read each.
+// Choosing the default word lists, and reading word lists in chunks of whole
+// lines through one small buffer.
 #include "shell/word_lists.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "search/phone_number.h"
 
@@ -68,22 +69,27 @@ std::size_t SizeOfWordLists(const std::vector<WordListFile>& files) {
 
 void ReadWordLists(const std::vector<WordListFile>& files,
                    const std::function<void(std::string_view text, int level)>& visit) {
-  std::string buffer;
+  // A small buffer, reused: it stays in the processor's cache, where reading a
+  // whole file into fresh memory would fault in and copy every page of it.
+  constexpr std::size_t kChunk = 64 * 1024;
+  const std::unique_ptr<char[]> buffer(new char[kChunk]);
   for (const WordListFile& file : files) {
     const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Unreadable(file, errno);
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    const int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0) {
       close(fd);
       Unreadable(file, error);
     }
-    // One read for a regular file; more only for a pipe or a file still growing.
-    buffer.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t filled = 0;
+    std::size_t kept = 0;   // the start of a line that the last chunk cut
+    bool overlong = false;  // dropping a line longer than the buffer, up to its end
     while (true) {
-      if (filled == buffer.size()) buffer.resize(buffer.size() * 2 + 4096);
-      const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
+      if (kept == kChunk) {
+        overlong = true;
+        kept = 0;
+      }
+      const ssize_t got = read(fd, buffer.get() + kept, kChunk - kept);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         const int error = errno;
@@ -91,11 +97,21 @@ void ReadWordLists(const std::vector<WordListFile>& files,
         Unreadable(file, error);
       }
       if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-      if (S_ISREG(info.st_mode) && filled == static_cast<std::size_t>(info.st_size)) break;
+      std::string_view text(buffer.get(), kept + static_cast<std::size_t>(got));
+      if (overlong) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) continue;  // kept is 0: all of it dropped
+        text.remove_prefix(end + 1);
+        overlong = false;
+      }
+      const std::size_t last_newline = text.rfind('\n');
+      const std::size_t whole = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+      if (whole > 0) visit(text.substr(0, whole), file.level);
+      kept = text.size() - whole;
+      std::memmove(buffer.get(), text.data() + whole, kept);
     }
     close(fd);
-    visit(std::string_view(buffer.data(), filled), file.level);
+    if (kept > 0 && !overlong) visit(std::string_view(buffer.get(), kept), file.level);
   }
 }
 

@@ -1,5 +1,5 @@
 // Which word lists a search reads, and reading them: the only part of the word
-// search that touches files. Each file is read whole, with one read.
+// search that touches files.
 #ifndef KEYLEX_SHELL_WORD_LISTS_H_
 #define KEYLEX_SHELL_WORD_LISTS_H_
 
@@ -34,8 +34,10 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
 // The total size of the files, as far as they can be measured (0 for the rest).
 std::size_t SizeOfWordLists(const std::vector<WordListFile>& files);
 
-// Reads each file whole and hands its text and level to `visit`, one file at a
-// time in one reused buffer. Throws SearchError naming a file that cannot be read.
+// Reads each file and hands its text to `visit` with the file's level, in pieces
+// of whole lines (the last line of a file may lack its newline), through one
+// reused buffer; a line too long for the buffer comes in more than one piece.
+// Throws SearchError naming a file that cannot be read.
 void ReadWordLists(const std::vector<WordListFile>& files,
                    const std::function<void(std::string_view text, int level)>& visit);
 

@@ -163,6 +163,20 @@ TEST_F(CommandLineTest, PlainListsHaveNoCommonness) {
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary=" + mine, "724-6837"}).out);
 }
 
+TEST_F(CommandLineTest, LongListsAreReadWholeLineByLine) {
+  // Lists larger than the reading buffer: words cut by its ends, a line far
+  // longer than it that ends in a word, a last line without a newline.
+  std::string list;
+  while (list.size() < 200000)
+    list += "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+  for (std::size_t at = 65536 - 2; at < list.size(); at += 65536) list.insert(at, "\ncat\n");
+  list += std::string(100000, 'x') + "bat\nact";
+  Write("big", list);
+  const std::string big = (dir_ / "big").string();
+  EXPECT_EQ("ACT\nCAT\n", Run({"--words", "--max", "0", "--dictionary", big, "228"}).out);
+  EXPECT_EQ("228: ACT\n228: CAT\n", Run({"--words", "--max", "0", "--dictionary", big}, "228").out);
+}
+
 TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) {
   WriteScowl({{10, "cat\nact\n"}, {20, "quiz\nsky\n"}});
   const Result two = Run({"--words", "228", "0000", "--max", "1", "2-2-8"});
