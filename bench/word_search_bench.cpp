@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "search/number_scanner.h"
 #include "search/phone_number.h"
 #include "search/spellings.h"
 #include "search/word_index.h"
@@ -174,10 +175,12 @@ int main(int argc, char** argv) {
 
   // Growth of one search, inside the process.
   const std::string all = AllWords();
-  std::printf("One search (matches + best 20), microseconds, random numbers of digits 2-9:\n\n");
+  std::printf(
+      "One search through the index (matches + best 20), microseconds, random numbers of "
+      "digits 2-9,\nand one scan of the same list for one number:\n\n");
   std::printf("| words   | length:");
   for (int length = 4; length <= 15; ++length) std::printf(" %6d", length);
-  std::printf(" |\n");
+  std::printf(" | one-pass scan, 7 digits |\n");
   for (const std::size_t size : {10000u, 50000u, 100000u, 200000u, 500000u}) {
     std::string list;
     std::size_t count = 0, p = 0;
@@ -196,7 +199,15 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 2000; ++i) sample.push_back(RandomDigits(random, length, '2'));
       std::printf(" %6.1f", SearchMicros(index, sample));
     }
-    std::printf(" |\n");
+    // The command line's way: the list scanned once for a number known in advance.
+    const std::vector<std::string> seven = {"7246837"};
+    const auto start = Clock::now();
+    for (int i = 0; i < 50; ++i) {
+      keylex::NumberScanner scanner(keylex::Keypad::kClassic, seven, 3);
+      scanner.Scan(list, 0);
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 50;
+    std::printf(" | %15.0f us      |\n", us);
   }
   return 0;
 }
