@@ -4,6 +4,7 @@
 #define KEYLEX_SEARCH_KEYPAD_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ char DigitOfLetter(Keypad keypad, char c);
 // kLineEnd for '\n' and '\r', kNotInWord for every other byte (capitals, digits,
 // apostrophes, bytes of accented letters).
 inline constexpr std::uint8_t kLineEnd = 10;
+// Longer entries of a word list are not words (the longest English words have
+// some 30 letters); it also bounds the digit runs a number is searched for.
+inline constexpr std::size_t kLongestWord = 64;
 inline constexpr std::uint8_t kNotInWord = 11;
 using WordByteTable = std::array<std::uint8_t, 256>;
 const WordByteTable& WordBytes(Keypad keypad);

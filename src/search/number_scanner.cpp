@@ -26,7 +26,8 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
     longest_ = std::max(longest_, digits.size());
     for (std::uint32_t start = 0; start < digits.size(); ++start) {
       std::int32_t node = 0;
-      for (std::size_t p = start; p < digits.size(); ++p) {
+      const std::size_t end = std::min<std::size_t>(digits.size(), start + kLongestWord);
+      for (std::size_t p = start; p < end; ++p) {
         const int digit = digits[p] - '0';
         if (nodes_[node].child[digit] < 0) {
           const std::int32_t child = new_node();

@@ -19,7 +19,8 @@ namespace keylex {
 class NumberScanner {
  public:
   // `numbers`: digit strings ('0' to '9'). Words shorter than `shortest` letters
-  // are left out, and so are single letters whatever `shortest` is.
+  // are left out, and so are single letters whatever `shortest` is, and words
+  // longer than kLongestWord.
   NumberScanner(Keypad keypad, std::span<const std::string> numbers, std::size_t shortest);
 
   // Reads one word list: one word a line, only lines of small letters a-z count.

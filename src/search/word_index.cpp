@@ -16,7 +16,7 @@ WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
 
 void WordIndex::Add(std::string_view list, int level) {
   ForEachLine(list, [&](std::string_view word) {
-    if (word.size() < shortest_ || word.size() > 255) return;
+    if (word.size() < shortest_ || word.size() > kLongestWord) return;
     std::uint32_t hash = kDigitHashStart;
     for (const char c : word) {
       const std::uint8_t digit = bytes_[static_cast<unsigned char>(c)];

@@ -16,7 +16,8 @@ namespace keylex {
 
 class WordIndex {
  public:
-  // Words shorter than `shortest` letters are left out.
+  // Words shorter than `shortest` letters are left out, and so are words
+  // longer than kLongestWord.
   WordIndex(Keypad keypad, std::size_t shortest);
 
   // Makes room for lists of `list_bytes` bytes in all, so that Add() moves no

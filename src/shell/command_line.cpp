@@ -245,6 +245,7 @@ int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std
   try {
     if (const auto text = ReadArguments(args, request)) {
       out << *text << std::flush;
+      if (!out) throw SearchError("cannot write the output");
       return 0;
     }
     if (request.command == Command::kNumber) {
@@ -252,10 +253,14 @@ int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std
         out << DialWord(request.keypad, word) << '\n';
       }
       out << std::flush;
+      if (!out) throw SearchError("cannot write the output");
       return 0;
     }
-    if (!request.operands.empty()) return SpellArguments(request, setting, out);
-    return SpellLines(request, setting, in, out, err);
+    const int status = request.operands.empty() ? SpellLines(request, setting, in, out, err)
+                                                : SpellArguments(request, setting, out);
+    // A full disk or a closed pipe must not pass for an answer.
+    if (!out) throw SearchError("cannot write the output");
+    return status;
   } catch (const UsageError& error) {
     err << "keylexicons: " << error.what() << "\n"
         << "Try 'keylexicons --help' for more information.\n";

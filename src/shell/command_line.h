@@ -18,7 +18,8 @@ struct CommandLineSetting {
 // Runs the arguments that follow the program's name (at least one). `in` is read
 // only by --words without a NUMBER. Returns the exit status: 0 done; 1 when
 // --words found no spelling for any number; 2 for a usage error (a message and a
-// pointer to --help on `err`), an invalid number or an unreadable word list.
+// pointer to --help on `err`), an invalid number, an unreadable word list or
+// output that could not be written.
 int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
                    std::ostream& err, const CommandLineSetting& setting = {});
 

@@ -163,6 +163,20 @@ TEST_F(CommandLineTest, PlainListsHaveNoCommonness) {
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary=" + mine, "724-6837"}).out);
 }
 
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAnError) {
+  WriteScowl({{10, "cat\n"}});
+  const std::vector<std::vector<std::string_view>> commands = {
+      {"--words", "228"}, {"--words"}, {"--number", "cat"}, {"--version"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    std::istringstream in("228\n");
+    std::ostream broken(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(2, RunCommandLine(args, in, broken, err, setting_));
+    EXPECT_EQ("keylexicons: cannot write the output\n", err.str());
+  }
+}
+
 TEST_F(CommandLineTest, LongListsAreReadWholeLineByLine) {
   // Lists larger than the reading buffer: words cut by its ends, a line far
   // longer than it that ends in a word, a last line without a newline.
