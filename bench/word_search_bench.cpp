@@ -57,10 +57,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Row(const char* figure, const std::string& measured, const std::string& baseline,
-         const std::string& ratio, const char* goal, const char* verdict) {
+// PASS and MISS counts of the rows printed so far.
+struct Verdicts {
+  int pass = 0, miss = 0;
+};
+
+void Row(Verdicts& verdicts, const char* figure, const std::string& measured,
+         const std::string& baseline, const std::string& ratio, const char* goal,
+         const char* verdict) {
   std::printf("| %-44s | %-22s | %-26s | %-6s | %-24s | %-4s |\n", figure, measured.c_str(),
               baseline.c_str(), ratio.c_str(), goal, verdict);
+  if (std::string_view(verdict) == "PASS") ++verdicts.pass;
+  if (std::string_view(verdict) == "MISS") ++verdicts.miss;
 }
 
 std::string Format(const char* format, double value) {
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
               std::string(28, '-').c_str(), std::string(8, '-').c_str(),
               std::string(26, '-').c_str(), std::string(6, '-').c_str());
 
+  Verdicts verdicts;
   // One --words call against letterize, in turns.
   std::vector<double> ours, theirs, start_up;
   for (int i = 0; i < runs; ++i) {
@@ -130,10 +139,10 @@ int main(int argc, char** argv) {
     start_up.push_back(Spawn({program, "--version"}, "/dev/null").ms);
   }
   const double one = Median(ours), letterize = Median(theirs), version = Median(start_up);
-  Row("--words 7246837, whole process, median", Format("%.2f ms", one),
+  Row(verdicts, "--words 7246837, whole process, median", Format("%.2f ms", one),
       Format("letterize %.2f ms", letterize), Format("%.2fx", one / letterize),
       "<= 2x letterize, <= 20 ms", one <= 2 * letterize && one <= 20 ? "PASS" : "MISS");
-  Row("--version, whole process, median", Format("%.2f ms", version),
+  Row(verdicts, "--version, whole process, median", Format("%.2f ms", version),
       Format("letterize %.2f ms", letterize), Format("%.2fx", version / letterize),
       "(start-up alone)", "");
 
@@ -151,7 +160,7 @@ int main(int argc, char** argv) {
     load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
   }
   const double rate = 10000 / ((Median(batch) - Median(load)) / 1000);
-  Row("Batch, 10,000 random 10-digit numbers", Format("%.0f numbers/s", rate),
+  Row(verdicts, "Batch, 10,000 random 10-digit numbers", Format("%.0f numbers/s", rate),
       Format("load alone %.1f ms", Median(load)), "-", ">= 50,000/s after load",
       rate >= 50000 ? "PASS" : "MISS");
   unlink(path);
@@ -167,11 +176,12 @@ int main(int argc, char** argv) {
   const double files_kib = static_cast<double>(keylex::SizeOfWordLists(keylex::ChooseWordLists(
                                "/usr/share/dict", std::nullopt, std::nullopt))) /
                            1024;
-  Row("Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
+  Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
       Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",
       added <= 3 * files_kib ? "PASS" : "MISS");
   std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n\n", Median(version_rss),
               Median(loaded_rss));
+  std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
 
   // Growth of one search, inside the process.
   const std::string all = AllWords();
