@@ -52,7 +52,9 @@ void Program::Run() {
   console_.ClearScreen();
 }
 
-std::string Program::VersionLine() { return "Version " + std::string(kVersionMajorMinor); }
+std::string Program::VersionLine() {
+  return "Version " + std::string(kVersionMajorMinor);
+}
 
 void Program::ShowTitleScreen() {
   console_.ClearScreen();
