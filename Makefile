@@ -10,8 +10,11 @@ PREFIX   ?= /usr/local
 # Debian packages the build and the tests need. clang-16 builds the sanitizer
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
 # the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
+# scowl and wamerican are the word lists of --words (and its tests); letterize
+# is the word search benchmark's baseline.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
-            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian
+            dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian \
+            scowl wamerican letterize
 
 .PHONY: all build run test bench deps clean install uninstall package screenshots
 
@@ -49,6 +52,7 @@ test: build
 # Benchmarks on a real pseudo-terminal, printed as a table (bench/README.md).
 bench: build
 	@./$(BUILD)/bench/keylex_bench
+	@./$(BUILD)/bench/word_search_bench
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

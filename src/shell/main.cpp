@@ -1,13 +1,20 @@
-// The entry point: opens the platform, runs the program, hands the terminal
-// back and maps how the run ended to an exit status.
+// The entry point: with arguments, the command line; with none, opens the
+// platform, runs the program, hands the terminal back and maps how the run
+// ended to an exit status.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/platform_factory.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
-int main() {
+namespace {
+
+int RunFullScreen() {
   using namespace keylex;
   int status = 0;
   std::string message;
@@ -37,4 +44,15 @@ int main() {
   }
   if (!message.empty()) std::fprintf(stderr, "keylexicons: %s\n", message.c_str());
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return keylex::RunCommandLine(args, std::cin, std::cout, std::cerr);
+  }
+  return RunFullScreen();
 }

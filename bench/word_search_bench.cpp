@@ -1,0 +1,223 @@
+// Benchmarks of the word search (`make bench`): whole runs of the program beside
+// letterize and a --version run, and searches timed inside the process against
+// the number's length and the dictionary's size. Prints a table; a missed goal
+// prints MISS, the exit status stays 0.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/number_scanner.h"
+#include "search/phone_number.h"
+#include "search/spellings.h"
+#include "search/word_index.h"
+#include "shell/word_lists.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct RunResult {
+  double ms;
+  long max_rss_kib;
+};
+
+// Runs `argv` with standard input from `input` and output to /dev/null.
+RunResult Spawn(const std::vector<std::string>& args, const std::string& input) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {-1, 0};
+  int status;
+  rusage usage;
+  wait4(pid, &status, 0, &usage);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return {ms, usage.ru_maxrss};
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// PASS and MISS counts of the rows printed so far.
+struct Verdicts {
+  int pass = 0, miss = 0;
+};
+
+void Row(Verdicts& verdicts, const char* figure, const std::string& measured,
+         const std::string& baseline, const std::string& ratio, const char* goal,
+         const char* verdict) {
+  std::printf("| %-44s | %-22s | %-26s | %-6s | %-24s | %-4s |\n", figure, measured.c_str(),
+              baseline.c_str(), ratio.c_str(), goal, verdict);
+  if (std::string_view(verdict) == "PASS") ++verdicts.pass;
+  if (std::string_view(verdict) == "MISS") ++verdicts.miss;
+}
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string RandomDigits(std::mt19937& random, int length, char lowest) {
+  std::uniform_int_distribution<int> digit(lowest - '0', 9);
+  std::string digits;
+  for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + digit(random));
+  return digits;
+}
+
+// The words of the scowl lists up to level 95, small a-z only, one a line.
+std::string AllWords() {
+  std::string words;
+  const auto files = keylex::ChooseWordLists("/usr/share/dict", std::nullopt, 95);
+  keylex::ReadWordLists(files, [&](std::string_view text, int) {
+    std::size_t p = 0;
+    while (p < text.size()) {
+      std::size_t end = text.find('\n', p);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view w = text.substr(p, end - p);
+      if (!w.empty() &&
+          std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        words.append(w);
+        words += '\n';
+      }
+      p = end + 1;
+    }
+  });
+  return words;
+}
+
+// Microseconds for one search (matches and spellings, --max 20) of `numbers`.
+double SearchMicros(const keylex::WordIndex& index, const std::vector<std::string>& numbers) {
+  const auto start = Clock::now();
+  std::size_t total = 0;
+  for (const std::string& digits : numbers) {
+    const keylex::PhoneNumber number = keylex::ParsePhoneNumber(digits, keylex::Keypad::kClassic);
+    total += keylex::BestSpellings(number, index.Matches(number.digits), 20).size();
+  }
+  const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  if (total == 0) std::printf("(no spelling found)\n");
+  return us / static_cast<double>(numbers.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string program = argc > 1 ? argv[1] : KEYLEX_BENCH_PROGRAM;
+  const int runs = 101;
+  std::printf("word search benchmarks: %s, %d runs of each process\n\n", program.c_str(), runs);
+  std::printf("| %-44s | %-22s | %-26s | %-6s | %-24s | %-4s |\n", "Figure", "Measured", "Baseline",
+              "Ratio", "Goal", "");
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(24, '-').c_str(),
+              std::string(28, '-').c_str(), std::string(8, '-').c_str(),
+              std::string(26, '-').c_str(), std::string(6, '-').c_str());
+
+  Verdicts verdicts;
+  // One --words call against letterize, in turns.
+  std::vector<double> ours, theirs, start_up;
+  for (int i = 0; i < runs; ++i) {
+    ours.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
+    theirs.push_back(Spawn({"letterize", "7246837"}, "/dev/null").ms);
+    start_up.push_back(Spawn({program, "--version"}, "/dev/null").ms);
+  }
+  const double one = Median(ours), letterize = Median(theirs), version = Median(start_up);
+  Row(verdicts, "--words 7246837, whole process, median", Format("%.2f ms", one),
+      Format("letterize %.2f ms", letterize), Format("%.2fx", one / letterize),
+      "<= 2x letterize, <= 20 ms", one <= 2 * letterize && one <= 20 ? "PASS" : "MISS");
+  Row(verdicts, "--version, whole process, median", Format("%.2f ms", version),
+      Format("letterize %.2f ms", letterize), Format("%.2fx", version / letterize),
+      "(start-up alone)", "");
+
+  // Batch: 10,000 random 10-digit numbers, less a run that only loads.
+  std::mt19937 random(13);
+  char path[] = "/tmp/keylex_bench_numbers_XXXXXX";
+  const int fd = mkstemp(path);
+  std::string numbers;
+  for (int i = 0; i < 10000; ++i) numbers += RandomDigits(random, 10, '0') + "\n";
+  if (write(fd, numbers.data(), numbers.size()) != static_cast<ssize_t>(numbers.size())) return 1;
+  close(fd);
+  std::vector<double> batch, load;
+  for (int i = 0; i < 11; ++i) {
+    batch.push_back(Spawn({program, "--words"}, path).ms);
+    load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
+  }
+  const double rate = 10000 / ((Median(batch) - Median(load)) / 1000);
+  Row(verdicts, "Batch, 10,000 random 10-digit numbers", Format("%.0f numbers/s", rate),
+      Format("load alone %.1f ms", Median(load)), "-", ">= 50,000/s after load",
+      rate >= 50000 ? "PASS" : "MISS");
+  unlink(path);
+
+  // Memory: the index of the default lists over a --version run.
+  std::vector<double> loaded_rss, version_rss;
+  for (int i = 0; i < 11; ++i) {
+    loaded_rss.push_back(static_cast<double>(Spawn({program, "--words"}, "/dev/null").max_rss_kib));
+    version_rss.push_back(
+        static_cast<double>(Spawn({program, "--version"}, "/dev/null").max_rss_kib));
+  }
+  const double added = Median(loaded_rss) - Median(version_rss);
+  const double files_kib = static_cast<double>(keylex::SizeOfWordLists(keylex::ChooseWordLists(
+                               "/usr/share/dict", std::nullopt, std::nullopt))) /
+                           1024;
+  Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
+      Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",
+      added <= 3 * files_kib ? "PASS" : "MISS");
+  std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n\n", Median(version_rss),
+              Median(loaded_rss));
+  std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
+
+  // Growth of one search, inside the process.
+  const std::string all = AllWords();
+  std::printf(
+      "One search through the index (matches + best 20), microseconds, random numbers of "
+      "digits 2-9,\nand one scan of the same list for one number:\n\n");
+  std::printf("| words   | length:");
+  for (int length = 4; length <= 15; ++length) std::printf(" %6d", length);
+  std::printf(" | one-pass scan, 7 digits |\n");
+  for (const std::size_t size : {10000u, 50000u, 100000u, 200000u, 500000u}) {
+    std::string list;
+    std::size_t count = 0, p = 0;
+    while (count < size && p < all.size()) {
+      const std::size_t end = all.find('\n', p);
+      list.append(all, p, end + 1 - p);
+      p = end + 1;
+      ++count;
+    }
+    keylex::WordIndex index(keylex::Keypad::kClassic, 3);
+    index.Add(list, 0);
+    index.Build();
+    std::printf("| %7zu |        ", count);
+    for (int length = 4; length <= 15; ++length) {
+      std::vector<std::string> sample;
+      for (int i = 0; i < 2000; ++i) sample.push_back(RandomDigits(random, length, '2'));
+      std::printf(" %6.1f", SearchMicros(index, sample));
+    }
+    // The command line's way: the list scanned once for a number known in advance.
+    const std::vector<std::string> seven = {"7246837"};
+    const auto start = Clock::now();
+    for (int i = 0; i < 50; ++i) {
+      keylex::NumberScanner scanner(keylex::Keypad::kClassic, seven, 3);
+      scanner.Scan(list, 0);
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 50;
+    std::printf(" | %15.0f us      |\n", us);
+  }
+  return 0;
+}

@@ -1,0 +1,66 @@
+// Finds the dictionary words inside a few numbers known in advance, in one pass
+// over each word list and without building an index of the list: the way to
+// answer the numbers of one command line.
+#ifndef KEYLEX_SEARCH_NUMBER_SCANNER_H_
+#define KEYLEX_SEARCH_NUMBER_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/keypad.h"
+#include "search/spellings.h"
+
+namespace keylex {
+
+class NumberScanner {
+ public:
+  // `numbers`: digit strings ('0' to '9'). Words shorter than `shortest` letters
+  // are left out, and so are single letters whatever `shortest` is, and words
+  // longer than kLongestWord.
+  NumberScanner(Keypad keypad, std::span<const std::string> numbers, std::size_t shortest);
+
+  // Reads one word list: one word a line, only lines of small letters a-z count.
+  // `level` is the commonness of its words. The text need not outlive the call.
+  void Scan(std::string_view list, int level);
+
+  // The words found in number `index` (as given to the constructor), each
+  // (start, word) once at its lowest level. The views stay valid while the
+  // scanner lives and Scan is not called again.
+  std::vector<WordMatch> Matches(std::size_t index) const;
+
+ private:
+  // A node of the trie of every substring of every number.
+  struct Node {
+    std::int32_t child[10];
+    // The occurrences of this node's digits: [first, first + count) of occurrences_.
+    std::uint32_t first = 0, count = 0;
+  };
+  struct Occurrence {
+    std::uint32_t number;
+    std::uint32_t start;
+  };
+  struct Found {
+    std::uint32_t number, start, offset, length;
+    int level;
+  };
+
+  const WordByteTable& bytes_;
+  std::size_t shortest_;
+  std::size_t longest_ = 0;  // the longest number
+  std::vector<Node> nodes_;
+  // The node that a word's first two bytes lead to (-1: none), indexed by their
+  // meanings in bytes_, so that most words are given up after one look.
+  static constexpr int kMeanings = kNotInWord + 1;
+  std::vector<std::int32_t> pairs_;
+  std::vector<Occurrence> occurrences_;
+  std::vector<Found> found_;
+  std::string letters_;  // the letters of every word found, one after another
+};
+
+}  // namespace keylex
+
+#endif  // KEYLEX_SEARCH_NUMBER_SCANNER_H_

@@ -1,0 +1,64 @@
+// The real program with the word lists installed on this machine (scowl, which
+// `make` installs): well-known spellings come out, in the documented order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Output {
+  int status;
+  std::string text;
+};
+
+Output RunProgram(const std::string& args, const std::string& input = "/dev/null") {
+  const std::string command = std::string(KEYLEX_PROGRAM) + " " + args + " <" + input + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// The line's index in `text`, or npos.
+std::size_t LineAt(const std::string& text, const std::string& line) {
+  if (text.rfind(line + "\n", 0) == 0) return 0;
+  const std::size_t at = text.find("\n" + line + "\n");
+  return at == std::string::npos ? at : at + 1;
+}
+
+TEST(CommandLineBinaryTest, FindsWellKnownSpellingsInTheInstalledLists) {
+  const Output out = RunProgram("--words 1-800-356-9377 724-6837 683-3467 1-800-468-5865");
+  ASSERT_EQ(0, out.status) << out.text;
+  EXPECT_EQ(std::string::npos, out.text.find('\x1b')) << "no terminal control";
+  for (const char* line : {"1-800-356-9377: 1-800-FLOWERS", "724-6837: PAINTER",
+                           "724-6837: PAINT-37", "683-3467: MUFFINS"}) {
+    EXPECT_NE(std::string::npos, LineAt(out.text, line)) << line << " in\n" << out.text;
+  }
+  const std::size_t got = LineAt(out.text, "1-800-468-5865: 1-800-GOT-JUNK");
+  const std::size_t gnu = LineAt(out.text, "1-800-468-5865: 1-800-GNU-JUNK");
+  ASSERT_NE(std::string::npos, got) << out.text;
+  ASSERT_NE(std::string::npos, gnu) << out.text;
+  EXPECT_LT(got, gnu);
+}
+
+TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {
+  char path[] = "/tmp/keylex_numbers_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string numbers = "683-3467\n0000\n";
+  ASSERT_EQ(static_cast<ssize_t>(numbers.size()), write(fd, numbers.data(), numbers.size()));
+  close(fd);
+  const Output out = RunProgram("--words --max 1", path);
+  unlink(path);
+  EXPECT_EQ(0, out.status);
+  EXPECT_EQ("683-3467: MUFFINS\n", out.text);
+}
+
+}  // namespace
