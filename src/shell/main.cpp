@@ -5,10 +5,12 @@
 
 #include "console/console.h"
 #include "platform/platform_factory.h"
+#include "platform/standard_descriptors.h"
 #include "shell/program.h"
 
 int main() {
   using namespace keylex;
+  ReopenClosedStandardDescriptors();
   int status = 0;
   std::string message;
   try {
