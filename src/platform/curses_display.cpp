@@ -282,7 +282,7 @@ CursesDisplay::~CursesDisplay() {
     // program left it: curses has put the cursor on the bottom row, the
     // program's own cursor (the top left of a cleared screen) is where it
     // belongs.
-    if (StringCapability("smcup").empty()) s.extras += FinalCursorMove();
+    if (StringCapability("smcup").empty()) MoveToFinalCursor();
     s.extras += EndModes(s.traits);
     Forward();
   }
@@ -349,14 +349,14 @@ void CursesDisplay::Draw(Clock::time_point now) {
   Forward();
 }
 
-std::string CursesDisplay::FinalCursorMove() const {
-  const State& s = *state_;
+void CursesDisplay::MoveToFinalCursor() {
+  State& s = *state_;
   const bool screen_shown = s.shown_valid && LINES >= kRows && COLS >= kColumns;
   const int row = screen_shown ? s.cursor.row : 1;
   const int column = screen_shown ? std::min(s.cursor.column, kColumns) : 1;
-  const std::string cup = StringCapability("cup");
-  const char* move = tiparm(cup.c_str(), row - 1, column - 1);
-  return move != nullptr ? move : "";
+  if (const char* move = tiparm(StringCapability("cup").c_str(), row - 1, column - 1)) {
+    s.extras += WithoutPadding(move);
+  }
 }
 
 void CursesDisplay::DrawNotice() {

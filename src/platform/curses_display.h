@@ -46,10 +46,10 @@ class CursesDisplay : public Display, public ScreenEvents {
   void Draw(Clock::time_point now);
   void DrawNotice();
   void SetVisibility(int visibility);
-  // Where the cursor goes once curses has left a terminal without an alternate
-  // screen: the console's cursor over the screen left shown, the top left
-  // when a size notice was shown instead.
-  std::string FinalCursorMove() const;
+  // Once curses has left a terminal without an alternate screen, moves the
+  // cursor to the console's cursor over the screen left shown (the top left
+  // of a cleared screen), or to the top left when a size notice was shown.
+  void MoveToFinalCursor();
   void Forward();
 
   std::shared_ptr<TtySession> session_;

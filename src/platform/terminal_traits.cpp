@@ -113,4 +113,21 @@ std::string EmergencyReset(const TerminalTraits& traits, std::string_view attrib
   return reset;
 }
 
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability.substr(i, 2) == "$<") {
+      const std::size_t end = capability.find('>', i + 2);
+      if (end != std::string_view::npos &&
+          capability.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") ==
+              std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
 }  // namespace keylex

@@ -59,6 +59,10 @@ std::string EndModes(const TerminalTraits& traits);
 std::string EmergencyReset(const TerminalTraits& traits, std::string_view attributes_off,
                            std::string_view cursor_normal, std::string_view leave_alternate_screen);
 
+// A terminfo string as it is sent when the terminal needs no padding: every
+// delay ("$<5>", "$<2*/>") taken out.
+std::string WithoutPadding(std::string_view capability);
+
 }  // namespace keylex
 
 #endif  // KEYLEX_PLATFORM_TERMINAL_TRAITS_H_
