@@ -18,18 +18,16 @@ bool ByteKeySource::Fill(int timeout_ms) {
   const int count = poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
   if (count <= 0) return false;
   const short events = fds[0].revents;
-  // An input that poll() cannot watch, or that reports an error or a hang-up
-  // with nothing left to read, is at its end: polling it again would return
-  // at once, for ever.
+  // An input that poll() cannot watch is at its end: polling it again would
+  // return at once, for ever. An error or a hang-up is read, and the read
+  // tells the end.
   if ((events & POLLNVAL) != 0) {
     at_end_ = true;
     return false;
   }
   if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
   const ssize_t n = read(fd_, buffer_, sizeof buffer_);
-  if (n < 0 && (errno == EINTR || (errno == EAGAIN && (events & (POLLHUP | POLLERR)) == 0))) {
-    return false;
-  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) {
     at_end_ = true;
     return false;

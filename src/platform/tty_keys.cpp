@@ -61,12 +61,12 @@ void TtyKeySource::TakeDecoded() {
   decoded_.clear();
 }
 
-void TtyKeySource::Read(Clock::time_point now, bool hung_up) {
+void TtyKeySource::Read(Clock::time_point now) {
   char buffer[4096];
   const ssize_t n = read(fd_, buffer, sizeof buffer);
   if (n > 0) {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded_);
-  } else if (n == 0 || (errno != EINTR && (errno != EAGAIN || hung_up))) {
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // A hang-up: what is held back is all there will be.
     at_end_ = true;
     decoder_.Timeout(now + kFarFuture, decoded_);
@@ -93,11 +93,8 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
     if (ready > 0) {
       // Bytes already waiting were typed before the break that woke us too:
       // they come first, so that a line typed and then broken off shows.
-      const short events = fds[0].revents;
-      if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        Read(now, (events & (POLLHUP | POLLERR)) != 0);
-      }
-      if ((events & POLLNVAL) != 0) at_end_ = true;
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read(now);
+      if ((fds[0].revents & POLLNVAL) != 0) at_end_ = true;
       if ((fds[1].revents & POLLIN) != 0) {
         for (int breaks = session_->TakeEvents(); breaks > 0; --breaks)
           keys_.push_back(Key::Break());

@@ -11,17 +11,16 @@
 #include <optional>
 #include <vector>
 
-#include "console/terminal.h"
 #include "platform/key_decoder.h"
 #include "platform/stream_io.h"
+#include "console/terminal.h"
 #include "platform/tty_session.h"
 
 namespace keylex {
 
 // Keys typed on terminal `fd`, which the session has put in raw mode: its
-// bytes go through a KeyDecoder. End of file, a hang-up or an error on the
-// terminal (or a descriptor poll() cannot watch) throws EndOfInput once the
-// keys already read are taken.
+// bytes go through a KeyDecoder. End of file or a hang-up on the terminal
+// throws EndOfInput once the keys already read are taken.
 class TtyKeySource : public KeySource {
  public:
   TtyKeySource(std::shared_ptr<TtySession> session, int fd, KeyTable table, bool utf8);
@@ -33,9 +32,7 @@ class TtyKeySource : public KeySource {
 
  private:
   using Clock = KeyDecoder::Clock;
-  // Reads what the terminal has. `hung_up`: poll() reported a hang-up or an
-  // error, so a read that finds nothing is the end, not a wait.
-  void Read(Clock::time_point now, bool hung_up);
+  void Read(Clock::time_point now);
   // Moves what the decoder produced into keys_.
   void TakeDecoded();
 
