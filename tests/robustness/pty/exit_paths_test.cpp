@@ -128,6 +128,43 @@ TEST_F(ExitPathsTest, EveryEndHandsTheTerminalBack) {
   }
 }
 
+// Terminals without an alternate screen keep what the program showed last:
+// the run ends with the cursor where the program left it (the top left of the
+// cleared screen after Esc; the row after the closing text of a break), not
+// on the bottom row, where the shell's prompt would scroll the screen.
+TEST_F(ExitPathsTest, WithoutAnAlternateScreenTheRunEndsWhereTheProgramLeftTheCursor) {
+  const struct {
+    const char* term;
+    bool by_break;
+  } cases[] = {{"linux", false}, {"vt100", false}, {"linux", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + (c.by_break ? ", Ctrl+C in line input" : ", Esc"));
+    SessionOptions options = ProgramOptions();
+    options.environment["TERM"] = c.term;
+    TerminalSession session(options);
+    if (c.by_break) {
+      ASSERT_TRUE(BreakInLineInput(session, 2, [&session] { session.Send("\x03"); }));
+    } else {
+      ASSERT_TRUE(ReachMenu(session));
+      session.SendKey("Esc");
+    }
+    EXPECT_EQ(session.WaitExit(seconds(10)), ExitStatus::Exited(0));
+    EXPECT_TRUE(HandedBack(session));
+    const Screen screen = session.Snapshot();
+    if (c.by_break) {
+      EXPECT_EQ(0u, screen.RowText(kOption2PromptRow + 1).find("Hit any key to return to system"))
+          << screen.Dump();
+      EXPECT_EQ(kOption2PromptRow + 2, screen.cursor_row) << screen.Dump();
+    } else {
+      for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(std::string::npos, screen.RowText(row).find_first_not_of(' ')) << screen.Dump();
+      }
+      EXPECT_EQ(1, screen.cursor_row) << screen.Dump();
+    }
+    EXPECT_EQ(1, screen.cursor_column) << screen.Dump();
+  }
+}
+
 // The pid that job_shell wrote, once it has.
 pid_t ReadPid(const std::string& path) {
   for (int i = 0; i < 1000; ++i) {
