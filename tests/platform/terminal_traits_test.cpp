@@ -92,5 +92,23 @@ TEST(ModeStringsTest, EmergencyResetLeavesTheAlternateScreenLast) {
             "\x1b[m\x1b[?25h\x1b[?0c\x1b[?0c");
 }
 
+TEST(ModeStringsTest, PaddingIsTakenOut) {
+  const struct {
+    const char* capability;
+    const char* sent;
+  } cases[] = {
+      {"\x1b[1;1H$<5>", "\x1b[1;1H"},            // vt100's cup
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},     // vt100's clear
+      {"$<2*/>\x1b[K", "\x1b[K"},                // proportional, mandatory
+      {"\x1b[2;3H", "\x1b[2;3H"},                // none
+      {"$5 and $<x> stay", "$5 and $<x> stay"},  // not delays
+      {"\x1b[K$<1.5", "\x1b[K$<1.5"},            // unterminated
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capability);
+    EXPECT_EQ(WithoutPadding(c.capability), c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace keylex

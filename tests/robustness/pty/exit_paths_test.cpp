@@ -219,6 +219,13 @@ TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
          s.Send("MUF");
          return s.WaitForText(kOption2PromptRow, kOption2InputColumn, "MUF");
        }},
+      {"line input in insert mode (the half-block cursor)",
+       [](TerminalSession& s) {
+         s.SendKey("Ins");
+         return s.WaitUntil(
+             [](const Screen& screen) { return screen.cursor_shape == e2e::CursorShape::kBlock; },
+             seconds(10), "the half-block cursor");
+       }},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.where);
@@ -246,6 +253,9 @@ TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
     if (before.cursor_visible) {
       EXPECT_EQ(before.cursor_row, after.cursor_row);
       EXPECT_EQ(before.cursor_column, after.cursor_column);
+      // Its shape too: the stop gave the terminal its own.
+      EXPECT_EQ(before.cursor_shape, after.cursor_shape);
+      EXPECT_EQ(before.cursor_blink, after.cursor_blink);
     }
     EXPECT_NE("", ExactTermiosDifference(session.TermiosAtStart(), session.CurrentTermios()))
         << "the run modes are not back";
