@@ -103,7 +103,7 @@ std::string StringCapability(const char* capname) {
 // Cancels the loaded entry's orig_colors (oc): curses sends it whenever it
 // takes the terminal, and at its end, to reset every palette entry, which
 // loses a palette the user has set although the display changes none. The
-// string is emptied in place, so both of curses' copies of the entry lose it.
+// string is emptied in place, in the entry that curses reads it from.
 void CancelPaletteReset() {
   char* value = tigetstr("oc");
   if (value != nullptr && value != reinterpret_cast<char*>(-1)) value[0] = '\0';

@@ -1,8 +1,9 @@
 // What the display must know about the terminal beyond its terminfo entry:
 // how the cursor shape is set, whether the blink attribute blinks, whether
-// metaSendsEscape (xterm's, also honoured by mlterm) is to be switched on; and the byte strings
-// that set those modes up and hand them back. Pure: decided from TERM, the environment and two
-// terminfo facts, so every family can be tested.
+// metaSendsEscape (xterm's, also honoured by mlterm) is to be switched on;
+// and the byte strings that set those modes up and hand them back. Pure:
+// decided from TERM, the environment and two terminfo facts, so every family
+// can be tested.
 #ifndef KEYLEX_PLATFORM_TERMINAL_TRAITS_H_
 #define KEYLEX_PLATFORM_TERMINAL_TRAITS_H_
 

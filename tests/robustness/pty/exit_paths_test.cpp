@@ -1,7 +1,9 @@
 // Every way the run can end hands the terminal back: the modes exactly as
-// they were, the alternate screen left, the cursor shown; and an end by a
-// signal is an end by that signal. A stop (SIGTSTP) hands the terminal back
-// for as long as the program is stopped, and the continue redraws its screen.
+// they were (metaSendsEscape and the palette included), the alternate screen
+// left, the cursor shown, or where the program left it on a terminal without
+// an alternate screen; and an end by a signal is an end by that signal. A
+// stop (SIGTSTP) hands the terminal back for as long as the program is
+// stopped, and the continue redraws its screen and its cursor's shape.
 // (Esc at the menu is in tests/e2e.)
 #include <signal.h>
 #include <sys/resource.h>

@@ -2,6 +2,7 @@
 // smaller and larger than 80x25) on each screen the program waits on: it
 // keeps running, and once the terminal is 80x25 or larger again it shows
 // exactly what it showed before the storm, at the top left, the rest black.
+// A size notice wider than the screen leaves nothing behind either.
 #include <functional>
 #include <string>
 #include <thread>
