@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -97,6 +98,15 @@ std::string StringCapability(const char* capname) {
   const char* value = tigetstr(capname);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
+}
+
+// Cancels the loaded entry's orig_colors (oc): curses sends it whenever it
+// takes the terminal, and at its end, to reset every palette entry, which
+// loses a palette the user has set although the display changes none. The
+// string is emptied in place, in the entry that curses reads it from.
+void CancelPaletteReset() {
+  char* value = tigetstr("oc");
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) value[0] = '\0';
 }
 
 // True when the terminfo database has an entry for `name`. Asked before
@@ -227,6 +237,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
                         "TERM=xterm-256color)");
   }
 
+  CancelPaletteReset();
   typeahead(-1);  // doupdate() must not hold output back while keys wait
   nonl();         // the session turns output processing off
   leaveok(stdscr, TRUE);
@@ -275,6 +286,11 @@ CursesDisplay::~CursesDisplay() {
   session_->set_screen(nullptr);
   if (!session_->suspended()) {
     endwin();
+    // Without an alternate screen, the shell goes on from the screen as the
+    // program left it: curses has put the cursor on the bottom row, the
+    // program's own cursor (the top left of a cleared screen) is where it
+    // belongs.
+    if (StringCapability("smcup").empty()) MoveToFinalCursor();
     s.extras += EndModes(s.traits);
     Forward();
   }
@@ -339,6 +355,16 @@ void CursesDisplay::Draw(Clock::time_point now) {
   }
   s.shown_cursor = cursor;
   Forward();
+}
+
+void CursesDisplay::MoveToFinalCursor() {
+  State& s = *state_;
+  const bool screen_shown = s.shown_valid && LINES >= kRows && COLS >= kColumns;
+  const int row = screen_shown ? s.cursor.row : 1;
+  const int column = screen_shown ? std::min(s.cursor.column, kColumns) : 1;
+  if (const char* move = tiparm(StringCapability("cup").c_str(), row - 1, column - 1)) {
+    s.extras += WithoutPadding(move);
+  }
 }
 
 void CursesDisplay::DrawNotice() {

@@ -23,8 +23,9 @@ class CursesDisplay : public Display, public ScreenEvents {
   // xterm-compatible one is used. Throws PlatformError when the terminal
   // cannot be used (TERM=dumb: no cursor addressing) or no entry is found.
   CursesDisplay(std::shared_ptr<TtySession> session, const std::string& term);
-  // Hands the terminal back: leaves the alternate screen, restores the cursor
-  // and the modes.
+  // Hands the terminal back: leaves the alternate screen (without one, puts
+  // the cursor where the program's cursor was), restores the cursor and the
+  // modes, and the palette is never reset.
   ~CursesDisplay() override;
   CursesDisplay(const CursesDisplay&) = delete;
   CursesDisplay& operator=(const CursesDisplay&) = delete;
@@ -45,6 +46,10 @@ class CursesDisplay : public Display, public ScreenEvents {
   void Draw(Clock::time_point now);
   void DrawNotice();
   void SetVisibility(int visibility);
+  // Once curses has left a terminal without an alternate screen, moves the
+  // cursor to the console's cursor over the screen left shown (the top left
+  // of a cleared screen), or to the top left when a size notice was shown.
+  void MoveToFinalCursor();
   void Forward();
 
   std::shared_ptr<TtySession> session_;

@@ -16,7 +16,16 @@ bool ByteKeySource::Fill(int timeout_ms) {
   if (at_end_) return false;
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const int count = poll(fds, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
-  if (count <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+  if (count <= 0) return false;
+  const short events = fds[0].revents;
+  // An input that poll() cannot watch is at its end: polling it again would
+  // return at once, for ever. An error or a hang-up is read, and the read
+  // tells the end.
+  if ((events & POLLNVAL) != 0) {
+    at_end_ = true;
+    return false;
+  }
+  if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
   const ssize_t n = read(fd_, buffer_, sizeof buffer_);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (n <= 0) {

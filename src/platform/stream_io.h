@@ -7,9 +7,10 @@
 
 namespace keylex {
 
-// One ordinary character per byte read from `fd`. The end of the input throws
-// EndOfInput. `wake_fd` (or -1), when readable, makes a waiting read return
-// with no key so that signals are seen; the caller drains it.
+// One ordinary character per byte read from `fd`. The end of the input (also
+// a read error, or a descriptor that poll() cannot watch) throws EndOfInput.
+// `wake_fd` (or -1), when readable, makes a waiting read return with no key so
+// that signals are seen; the caller drains it.
 class ByteKeySource : public KeySource {
  public:
   explicit ByteKeySource(int fd, int wake_fd = -1) : fd_(fd), wake_fd_(wake_fd) {}

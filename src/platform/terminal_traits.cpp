@@ -21,8 +21,16 @@ constexpr std::string_view kDecscusrPrefixes[] = {"xterm",   "vte",  "gnome", "k
 
 constexpr std::string_view kDefaultShapeDecscusr = "\x1b[0 q";
 constexpr std::string_view kDefaultShapeConsole = "\x1b[?0c";
-constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036h";
-constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036l";
+// metaSendsEscape is saved (XTSAVE) before it is switched on and restored
+// (XTRESTORE) at the end, never switched off: a user who has it on in their
+// resources keeps it.
+constexpr std::string_view kMetaSendsEscapeSaveAndOn = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeRestore = "\x1b[?1036r";
+
+// TERM prefixes of the terminals known to honour metaSendsEscape (an unset
+// TERM is taken as an xterm). Elsewhere Alt already sends Esc, or the mode
+// would not reach the terminal (screen and tmux keep it to themselves).
+constexpr std::string_view kMetaSendsEscapePrefixes[] = {"xterm", "mlterm"};
 
 CursorControl DetectCursorControl(std::string_view term,
                                   const std::function<bool(const char*)>& env_set,
@@ -50,7 +58,10 @@ TerminalTraits DetectTraits(std::string_view term, const std::function<bool(cons
   TerminalTraits traits;
   traits.cursor = DetectCursorControl(term, env_set, facts);
   traits.blinks = facts.has_blink && !KnownNotToBlink(term, env_set);
-  traits.meta_sends_escape = term.empty() || StartsWith(term, "xterm");
+  traits.meta_sends_escape = term.empty();
+  for (std::string_view prefix : kMetaSendsEscapePrefixes) {
+    if (StartsWith(term, prefix)) traits.meta_sends_escape = true;
+  }
   return traits;
 }
 
@@ -73,7 +84,7 @@ int CursorVisibility(CursorControl control, CursorShape shape) {
 }
 
 std::string StartModes(const TerminalTraits& traits) {
-  return traits.meta_sends_escape ? std::string(kMetaSendsEscapeOn) : std::string();
+  return traits.meta_sends_escape ? std::string(kMetaSendsEscapeSaveAndOn) : std::string();
 }
 
 std::string EndModes(const TerminalTraits& traits) {
@@ -88,7 +99,7 @@ std::string EndModes(const TerminalTraits& traits) {
     case CursorControl::kVisibilityOnly:
       break;
   }
-  if (traits.meta_sends_escape) modes += kMetaSendsEscapeOff;
+  if (traits.meta_sends_escape) modes += kMetaSendsEscapeRestore;
   return modes;
 }
 
@@ -100,6 +111,23 @@ std::string EmergencyReset(const TerminalTraits& traits, std::string_view attrib
   reset += EndModes(traits);
   reset += leave_alternate_screen;
   return reset;
+}
+
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability.substr(i, 2) == "$<") {
+      const std::size_t end = capability.find('>', i + 2);
+      if (end != std::string_view::npos &&
+          capability.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") ==
+              std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
 }
 
 }  // namespace keylex

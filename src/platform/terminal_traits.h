@@ -1,8 +1,9 @@
 // What the display must know about the terminal beyond its terminfo entry:
 // how the cursor shape is set, whether the blink attribute blinks, whether
-// xterm's metaSendsEscape is to be switched on; and the byte strings that set
-// those modes up and hand them back. Pure: decided from TERM, the environment
-// and two terminfo facts, so every family can be tested.
+// metaSendsEscape (xterm's, also honoured by mlterm) is to be switched on;
+// and the byte strings that set those modes up and hand them back. Pure:
+// decided from TERM, the environment and two terminfo facts, so every family
+// can be tested.
 #ifndef KEYLEX_PLATFORM_TERMINAL_TRAITS_H_
 #define KEYLEX_PLATFORM_TERMINAL_TRAITS_H_
 
@@ -45,10 +46,12 @@ std::string CursorShapeSequence(CursorControl control, CursorShape shape);
 // the underline, 2 (very visible) for the half block.
 int CursorVisibility(CursorControl control, CursorShape shape);
 
-// Sent once the terminal is set up, and again when the run resumes.
+// Sent once the terminal is set up, and again when the run resumes: saves
+// metaSendsEscape as the terminal has it, then switches it on.
 std::string StartModes(const TerminalTraits& traits);
-// Sent when the terminal is handed back, after curses has left: the
-// terminal's own cursor shape, metaSendsEscape off.
+// Sent when the terminal is handed back (also by a stop, which StartModes
+// follows on the continue), after curses has left: the terminal's own cursor
+// shape, metaSendsEscape as StartModes saved it.
 std::string EndModes(const TerminalTraits& traits);
 
 // The whole hand-back for a signal handler, which cannot call curses:
@@ -56,6 +59,10 @@ std::string EndModes(const TerminalTraits& traits);
 // The arguments are the terminal's own strings for those (possibly empty).
 std::string EmergencyReset(const TerminalTraits& traits, std::string_view attributes_off,
                            std::string_view cursor_normal, std::string_view leave_alternate_screen);
+
+// A terminfo string as it is sent when the terminal needs no padding: every
+// delay ("$<5>", "$<2*/>") taken out.
+std::string WithoutPadding(std::string_view capability);
 
 }  // namespace keylex
 

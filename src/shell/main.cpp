@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "platform/platform_factory.h"
+#include "platform/standard_descriptors.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 
@@ -49,6 +50,9 @@ int RunFullScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file: a closed 0, 1 or 2 would otherwise be
+  // taken by the first descriptor opened (the signal pipe, the terminal).
+  keylex::ReopenClosedStandardDescriptors();
   if (argc > 1) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -17,7 +17,7 @@ using testing::CursorAt;
 TEST_F(ConsoleTest, SetColourAttributeArithmetic) {
   const struct {
     int foreground, background, attribute;
-  } cases[] = {{7, 0, 0x07}, {14, 0, 0x0E}, {0, 10, 0x20}, {15, 12, 0x4F},
+  } cases[] = {{7, 0, 0x07},  {14, 0, 0x0E}, {0, 10, 0x20},  {15, 12, 0x4F},
                {0, 11, 0x30}, {28, 0, 0x8C}, {31, 15, 0xFF}, {16, 8, 0x80}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background));
@@ -67,7 +67,13 @@ TEST_F(ConsoleTest, ArgumentsOutOfRangeStopWithIllegalFunctionCall) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryTerminal terminal;
+    // Typed before the closing text shows (discarded), the key that closes,
+    // and one typed later still.
     terminal.Type("k");
+    terminal.Pause();
+    terminal.Type("j");
+    terminal.Pause();
+    terminal.Type("z");
     Platform platform = terminal.MakePlatform();
     Console console(platform);
     console.SetColour(14, 0);
@@ -78,7 +84,8 @@ TEST_F(ConsoleTest, ArgumentsOutOfRangeStopWithIllegalFunctionCall) {
       EXPECT_EQ(1, end.status);
       EXPECT_EQ(0u, end.message.find("Illegal function call in module KEYLEX20 at address "));
       EXPECT_EQ(14, console.foreground()) << "the failing operation is not carried out";
-      EXPECT_EQ(0, terminal.keys_left()) << "the closing steps wait for one key";
+      EXPECT_EQ(1, terminal.keys_left())
+          << "the key typed ahead is discarded, then the closing steps wait for one key";
     }
   }
   console_.MoveCursor(25, 1);  // accepted while the function-key line is off
@@ -88,11 +95,18 @@ TEST_F(ConsoleTest, ArgumentsOutOfRangeStopWithIllegalFunctionCall) {
 TEST_F(ConsoleTest, ErrorEntryWritesItsTextsInTeletypeManner) {
   console_.MoveCursor(3, 10);
   console_.WriteText("abc");
-  terminal_.Type("k");
+  terminal_.Type("k");  // typed ahead: discarded
+  terminal_.Pause();
+  terminal_.Type("j");  // the key that closes the run
+  terminal_.Pause();
+  terminal_.Type("z");  // after the run
   EXPECT_THROW(console_.SetColour(99, 0), ProgramEnd);
+  EXPECT_GE(terminal_.discards(), 1);
+  EXPECT_EQ(1, terminal_.keys_left()) << "one fresh key read, the one typed ahead discarded";
   EXPECT_EQ("         abc", Row(3));
   EXPECT_TRUE(std::regex_match(
-      Row(4), std::regex("Illegal function call in module KEYLEX20 at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      Row(4),
+      std::regex("Illegal function call in module KEYLEX20 at address [0-9A-F]{4}:[0-9A-F]{4}")))
       << Row(4);
   EXPECT_EQ("", Row(5));
   EXPECT_EQ("Hit any key to return to system", Row(6));
@@ -129,7 +143,8 @@ TEST_F(ConsoleTest, WaitKeyGivesCodeZeroForExtendedAndBreakKeys) {
   terminal_.Press(Key::Break());
   terminal_.Type("x");
   EXPECT_EQ(std::string(1, '\0'), console_.WaitKey());
-  EXPECT_EQ(std::string(1, '\0'), console_.WaitKey()) << "the key without a code does not end the wait";
+  EXPECT_EQ(std::string(1, '\0'), console_.WaitKey())
+      << "the key without a code does not end the wait";
   EXPECT_EQ("x", console_.WaitKey()) << "code 59 is not delivered later";
 }
 
@@ -146,15 +161,22 @@ TEST_F(ConsoleTest, BreakEntryWritesBreakAtTheCursorThenClosingSteps) {
   console_.MoveCursor(6, 5);
   console_.WriteText("555");
   terminal_.Type("typed ahead");
+  terminal_.Pause();
+  terminal_.Type("j");  // the key that closes the run
+  terminal_.Pause();
+  terminal_.Type("z");  // after the run
   try {
     console_.StopProgram();
+    ADD_FAILURE() << "the run did not end";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(0, end.status);
+    EXPECT_EQ("", end.message);
   }
   EXPECT_EQ("    555*Break*", Row(6));
   EXPECT_EQ("Hit any key to return to system", Row(7));
+  EXPECT_EQ("8,1", CursorAt(screen()));
   EXPECT_GE(terminal_.discards(), 1);
-  EXPECT_EQ(0, terminal_.keys_left()) << "type-ahead discarded";
+  EXPECT_EQ(1, terminal_.keys_left()) << "type-ahead discarded, then one fresh key read";
 }
 
 TEST(ConsoleRedirectedTest, StreamOutputCountsItsOwnColumnsAndLeavesOutClosingSteps) {

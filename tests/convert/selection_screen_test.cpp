@@ -217,6 +217,11 @@ TEST_F(SelectionScreenTest, OtherKeysChangeNothingAndTheScreenIsDrawnAgain) {
       Key::Character(8),
       Key::Character(3),
       Key::Character(9),
+      // Ordinary characters with the codes of selection keys: ";" is F1's
+      // 59, "A" F7's 65, "U" Shift+F2's 85.
+      Key::Character(';'),
+      Key::Character('A'),
+      Key::Character('U'),
       Key::Break(),  // dropped by the poll: no pass of its own
       Key::Extended(keycode::kUp),
       Key::Extended(keycode::kDown),
@@ -228,8 +233,7 @@ TEST_F(SelectionScreenTest, OtherKeysChangeNothingAndTheScreenIsDrawnAgain) {
   EXPECT_EQ(keys.size(), frames().size()) << "one pass for each key but the break";
   for (const TextScreen& f : frames()) EXPECT_TRUE(SameCells(frames()[0], f));
   EXPECT_EQ("AW", TextAt(frames()[0], 6, 27, 2));
-  EXPECT_EQ(1, selection_.slot(1));
-  EXPECT_EQ(1, selection_.slot(2));
+  EXPECT_EQ(std::vector<int>(SelectionScreen::kSlots, 1), Slots()) << "shown or not, no slot moved";
 }
 
 TEST_F(SelectionScreenTest, EnterOrEscEndsOnAClearedScreen) {

@@ -39,6 +39,26 @@ std::string Visible(const std::string& bytes) {
   return out;
 }
 
+std::size_t Count(const std::string& output, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = output.find(part); at != std::string::npos;
+       at = output.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// The last absolute cursor move ("\e[row;columnH") in `output`, "" if none.
+std::string LastCursorMove(const std::string& output) {
+  std::string last;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && output[end] == 'H') last = output.substr(at, end - at + 1);
+  }
+  return last;
+}
+
 // What the bytes print, each byte with the SGR state it is printed in: a
 // stand-in for a terminal that only knows colours and attributes.
 struct Printed {
@@ -159,7 +179,7 @@ TEST_F(CursesDisplayTest, OpensOnTheAlternateScreenInBlack) {
   Open();
   const std::string opening = pty_->Output();
   EXPECT_TRUE(Has(opening, "\x1b[?1049h")) << Visible(opening);
-  EXPECT_TRUE(Has(opening, "\x1b[?1036h")) << "metaSendsEscape on xterm";
+  EXPECT_TRUE(Has(opening, "\x1b[?1036s\x1b[?1036h")) << "metaSendsEscape saved, then on";
   EXPECT_TRUE(Has(opening, "\x1b[?25l")) << "the cursor is hidden";
   EXPECT_TRUE(Has(opening, "\x1b[30m\x1b[40m\x1b[H\x1b[2J")) << Visible(opening);
   EXPECT_NE(pty_->Modes(), modes_before_) << "run modes";
@@ -284,8 +304,88 @@ TEST_F(CursesDisplayTest, HandedBackExactly) {
   Present();
   const std::string closing = Close();
   EXPECT_TRUE(Has(closing, "\x1b[?1049l")) << Visible(closing);
-  EXPECT_TRUE(Has(closing, "\x1b[0 q\x1b[?1036l")) << Visible(closing);
+  EXPECT_TRUE(Has(closing, "\x1b[0 q\x1b[?1036r")) << Visible(closing);
+  EXPECT_FALSE(Has(closing, "\x1b[?1036l")) << "metaSendsEscape as found, never forced off";
   EXPECT_EQ(pty_->Modes(), modes_before_);
+}
+
+// metaSendsEscape is switched on where the terminal honours it, saved first
+// and restored at the end, also around a stop.
+TEST_F(CursesDisplayTest, MetaSendsEscapeIsSavedSwitchedOnAndRestored) {
+  const struct {
+    const char* term;
+    bool honoured;
+  } cases[] = {{"xterm-256color", true}, {"xterm", true},  {"mlterm", true},
+               {"screen", false},        {"linux", false}, {"rxvt-unicode", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    Open(c.term);
+    std::string output = pty_->Output();
+    display_->Resumed();
+    output += pty_->Output(std::chrono::milliseconds(30));
+    output += Close();
+    if (c.honoured) {
+      EXPECT_EQ(2u, Count(output, "\x1b[?1036s\x1b[?1036h")) << Visible(output);
+      EXPECT_EQ(1u, Count(output, "\x1b[?1036r")) << Visible(output);
+      EXPECT_FALSE(Has(output, "\x1b[?1036l")) << Visible(output);
+    } else {
+      EXPECT_FALSE(Has(output, "\x1b[?1036")) << Visible(output);
+    }
+  }
+}
+
+// The display changes no palette entry, so it never resets the palette (oc,
+// "\e]104"), which would lose one the user has set: not at the start, not on
+// a resume, not at the end.
+TEST_F(CursesDisplayTest, ThePaletteIsNeverReset) {
+  for (const char* term : {"xterm-256color", "xterm", "linux"}) {
+    SCOPED_TRACE(term);
+    Open(term);
+    std::string output = pty_->Output();
+    Write(1, 1, "COLOURS", 0x1E);
+    output += Present();
+    display_->Resumed();
+    output += pty_->Output(std::chrono::milliseconds(30));
+    output += Close();
+    EXPECT_FALSE(Has(output, "\x1b]104")) << Visible(output);
+    EXPECT_FALSE(Has(output, "\x1b]R")) << Visible(output);  // the Linux console's reset
+  }
+}
+
+// Without an alternate screen the program's last screen stays: the cursor
+// ends where the program's cursor was (the top left of a cleared screen, the
+// row after the closing text of a break), not on the bottom row where curses
+// leaves it; the top left after a size notice.
+TEST_F(CursesDisplayTest, WithoutAnAlternateScreenTheCursorEndsWhereTheProgramLeftIt) {
+  const struct {
+    const char* term;
+    int columns, rows;
+    CursorView cursor;
+    const char* last_move;
+  } cases[] = {
+      {"linux", 80, 25, {true, 1, 1, CursorShape::kUnderline}, "\x1b[1;1H"},
+      {"vt100", 80, 25, {true, 1, 1, CursorShape::kUnderline}, "\x1b[1;1H"},
+      {"linux", 80, 25, {true, 8, 1, CursorShape::kUnderline}, "\x1b[8;1H"},
+      {"vt100", 80, 25, {true, 7, 80, CursorShape::kUnderline}, "\x1b[7;80H"},
+      {"linux", 70, 20, {true, 8, 1, CursorShape::kUnderline}, "\x1b[1;1H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + ", cursor at " + std::to_string(c.cursor.row) + "," +
+                 std::to_string(c.cursor.column) + " on " + std::to_string(c.columns) + "x" +
+                 std::to_string(c.rows));
+    Open(c.term, c.columns, c.rows);
+    cursor_ = c.cursor;
+    Present();
+    const std::string closing = Close();
+    EXPECT_EQ(LastCursorMove(closing), c.last_move) << Visible(closing);
+    EXPECT_FALSE(Has(closing, "$<")) << "padding is not sent: " << Visible(closing);
+  }
+  Open("xterm-256color");  // the alternate screen is left: the cursor is the main screen's
+  cursor_ = CursorView{true, 8, 1, CursorShape::kUnderline};
+  Present();
+  const std::string closing = Close();
+  EXPECT_EQ(closing.substr(closing.find("\x1b[?1049l")).find("H"), std::string::npos)
+      << Visible(closing);
 }
 
 TEST_F(CursesDisplayTest, TermWithoutAnEntryFallsBackToAnXterm) {

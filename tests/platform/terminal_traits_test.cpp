@@ -38,6 +38,9 @@ TEST(DetectTraitsTest, ByTermAndEnvironment) {
       {"screen-256color", {}, plain, {C::kVisibilityOnly, true, false}},  // GNU screen
       {"linux", {}, plain, {C::kLinuxConsole, true, false}},
       {"vt100", {}, plain, {C::kVisibilityOnly, true, false}},
+      // mlterm honours metaSendsEscape too.
+      {"mlterm", {}, plain, {C::kVisibilityOnly, true, true}},
+      {"mlterm-256color", {}, with_ss, {C::kDecscusr, true, true}},
       {"foot", {}, with_ss, {C::kDecscusr, true, false}},  // known by its terminfo
       // Terminals that never blink, by name or by their variables.
       {"xterm-kitty", {}, with_ss, {C::kDecscusr, false, true}},
@@ -70,8 +73,10 @@ TEST(ModeStringsTest, WhatIsSetUpIsHandedBack) {
   const TerminalTraits xterm{CursorControl::kDecscusr, true, true};
   const TerminalTraits console{CursorControl::kLinuxConsole, true, false};
   const TerminalTraits screen{CursorControl::kVisibilityOnly, true, false};
-  EXPECT_EQ(StartModes(xterm), "\x1b[?1036h");
-  EXPECT_EQ(EndModes(xterm), "\x1b[0 q\x1b[?1036l");
+  // metaSendsEscape is saved before it is switched on, and restored as it
+  // was, never switched off.
+  EXPECT_EQ(StartModes(xterm), "\x1b[?1036s\x1b[?1036h");
+  EXPECT_EQ(EndModes(xterm), "\x1b[0 q\x1b[?1036r");
   EXPECT_EQ(StartModes(console), "");
   EXPECT_EQ(EndModes(console), "\x1b[?0c");
   EXPECT_EQ(StartModes(screen), "");
@@ -81,10 +86,28 @@ TEST(ModeStringsTest, WhatIsSetUpIsHandedBack) {
 TEST(ModeStringsTest, EmergencyResetLeavesTheAlternateScreenLast) {
   const TerminalTraits xterm{CursorControl::kDecscusr, true, true};
   EXPECT_EQ(EmergencyReset(xterm, "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h", "\x1b[?1049l"),
-            "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[0 q\x1b[?1036l\x1b[?1049l");
+            "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[0 q\x1b[?1036r\x1b[?1049l");
   const TerminalTraits console{CursorControl::kLinuxConsole, true, false};
   EXPECT_EQ(EmergencyReset(console, "\x1b[m", "\x1b[?25h\x1b[?0c", ""),
             "\x1b[m\x1b[?25h\x1b[?0c\x1b[?0c");
+}
+
+TEST(ModeStringsTest, PaddingIsTakenOut) {
+  const struct {
+    const char* capability;
+    const char* sent;
+  } cases[] = {
+      {"\x1b[1;1H$<5>", "\x1b[1;1H"},            // vt100's cup
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},     // vt100's clear
+      {"$<2*/>\x1b[K", "\x1b[K"},                // proportional, mandatory
+      {"\x1b[2;3H", "\x1b[2;3H"},                // none
+      {"$5 and $<x> stay", "$5 and $<x> stay"},  // not delays
+      {"\x1b[K$<1.5", "\x1b[K$<1.5"},            // unterminated
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capability);
+    EXPECT_EQ(WithoutPadding(c.capability), c.sent);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Tests for waiting for keys on a terminal (a pty) and on redirected input:
 // decoding, the timeout semantics of NextKey, the break key from SIGINT,
-// type-ahead discarding, hang-up, and the wake-ups the display asks for.
+// type-ahead discarding, hang-up and inputs that fail or cannot be watched,
+// and the wake-ups the display asks for.
 #include "platform/tty_keys.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -125,6 +130,73 @@ TEST_F(TtyKeySourceTest, HangUpEndsTheInput) {
   pty_.CloseEmulator();
   EXPECT_THROW(keys_.NextKey(milliseconds(-1)), EndOfInput);
   EXPECT_THROW(keys_.NextKey(milliseconds(0)), EndOfInput);
+}
+
+// A descriptor number that is not open: poll() reports POLLNVAL for it.
+int ClosedDescriptor() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  close(fds[0]);
+  close(fds[1]);
+  return fds[0];
+}
+
+// A datagram socket with an error pending, which poll() reports as POLLERR:
+// connected to a port of this machine that nobody listens on, after a send.
+int FailedSocket() {
+  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  // A port that was free a moment ago, and is again.
+  if (probe < 0) return -1;
+  const bool bound = bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  close(probe);
+  if (!bound) return -1;
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  pollfd wait{fd, POLLIN, 0};
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && send(fd, "x", 1, 0) == 1 &&
+      poll(&wait, 1, 1000) == 1 && (wait.revents & POLLERR) != 0) {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// An input that poll() cannot watch, or that reports an error, is at its end
+// whether the read waits or not: reporting "no key" would have the caller poll
+// it again, for ever.
+TEST_F(TtyKeySourceTest, AnInputThatFailsIsAtItsEnd) {
+  const int closed = ClosedDescriptor();
+  ASSERT_GE(closed, 0);
+  {
+    TtyKeySource tty_keys(session_, closed, KeyTable::BuiltIn(TerminalFamily::kXterm), true);
+    ByteKeySource byte_keys(closed);
+    ByteKeySource byte_keys_with_wake(closed, session_->wake_fd());
+    KeySource* sources[] = {&tty_keys, &byte_keys, &byte_keys_with_wake};
+    for (KeySource* keys : sources) {
+      EXPECT_THROW(keys->NextKey(milliseconds(0)), EndOfInput);
+      EXPECT_THROW(keys->NextKey(milliseconds(-1)), EndOfInput);
+    }
+  }
+
+  // The read takes the error: each source has a socket of its own.
+  const int failed[] = {FailedSocket(), FailedSocket()};
+  if (failed[0] < 0 || failed[1] < 0) {
+    for (int fd : failed) {
+      if (fd >= 0) close(fd);
+    }
+    GTEST_SKIP() << "no loopback socket with an error pending";
+  }
+  ByteKeySource failed_keys(failed[0]);
+  EXPECT_THROW(failed_keys.NextKey(milliseconds(0)), EndOfInput);
+  TtyKeySource failed_tty_keys(session_, failed[1], KeyTable::BuiltIn(TerminalFamily::kXterm),
+                               true);
+  EXPECT_THROW(failed_tty_keys.NextKey(milliseconds(0)), EndOfInput);
+  for (int fd : failed) close(fd);
 }
 
 TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {

@@ -91,6 +91,8 @@ StreamFds OpenStream(const Redirection& redirection, bool input, int slave_fd) {
       SetNonblocking(fds.parent);
       break;
     }
+    case Redirection::Kind::kClosed:
+      break;
   }
   return fds;
 }
@@ -370,12 +372,15 @@ void TerminalSession::Start() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setsid();
     ioctl(slave_fd_, TIOCSCTTY, 0);
-    dup2(in.child, STDIN_FILENO);
-    dup2(out.child, STDOUT_FILENO);
-    dup2(err.child, STDERR_FILENO);
+    const int child_fds[] = {in.child, out.child, err.child};
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (child_fds[fd] < 0) continue;  // closed below
+      dup2(child_fds[fd], fd);
       fcntl(fd, F_SETFD, 0);
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (child_fds[fd] < 0) close(fd);
     }
     execve(argv[0], argv.data(), envp.data());
     const int error = errno;
@@ -385,7 +390,7 @@ void TerminalSession::Start() {
 
   close(exec_error[1]);
   for (int fd : {in.child, out.child, err.child}) {
-    if (fd != slave_fd_) close(fd);
+    if (fd >= 0 && fd != slave_fd_) close(fd);
   }
   int error = 0;
   ssize_t got;

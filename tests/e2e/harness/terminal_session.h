@@ -31,7 +31,7 @@ using Millis = std::chrono::milliseconds;
 
 // Where one of the program's standard streams goes.
 struct Redirection {
-  enum class Kind { kTerminal, kFile, kPipe };
+  enum class Kind { kTerminal, kFile, kPipe, kClosed };
   Kind kind = Kind::kTerminal;
   std::string path;  // kFile
 
@@ -42,6 +42,8 @@ struct Redirection {
   // A pipe held by the session: WriteStdin/CloseStdin feed standard input,
   // CapturedStdout/CapturedStderr collect what the program writes.
   static Redirection Pipe() { return {Kind::kPipe, {}}; }
+  // Not open at all: the program starts with the descriptor closed (`<&-`).
+  static Redirection Closed() { return {Kind::kClosed, {}}; }
 };
 
 struct SessionOptions {

@@ -1,7 +1,9 @@
 // Every way the run can end hands the terminal back: the modes exactly as
-// they were, the alternate screen left, the cursor shown; and an end by a
-// signal is an end by that signal. A stop (SIGTSTP) hands the terminal back
-// for as long as the program is stopped, and the continue redraws its screen.
+// they were (metaSendsEscape and the palette included), the alternate screen
+// left, the cursor shown, or where the program left it on a terminal without
+// an alternate screen; and an end by a signal is an end by that signal. A
+// stop (SIGTSTP) hands the terminal back for as long as the program is
+// stopped, and the continue redraws its screen and its cursor's shape.
 // (Esc at the menu is in tests/e2e.)
 #include <signal.h>
 #include <sys/resource.h>
@@ -128,6 +130,43 @@ TEST_F(ExitPathsTest, EveryEndHandsTheTerminalBack) {
   }
 }
 
+// Terminals without an alternate screen keep what the program showed last:
+// the run ends with the cursor where the program left it (the top left of the
+// cleared screen after Esc; the row after the closing text of a break), not
+// on the bottom row, where the shell's prompt would scroll the screen.
+TEST_F(ExitPathsTest, WithoutAnAlternateScreenTheRunEndsWhereTheProgramLeftTheCursor) {
+  const struct {
+    const char* term;
+    bool by_break;
+  } cases[] = {{"linux", false}, {"vt100", false}, {"linux", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + (c.by_break ? ", Ctrl+C in line input" : ", Esc"));
+    SessionOptions options = ProgramOptions();
+    options.environment["TERM"] = c.term;
+    TerminalSession session(options);
+    if (c.by_break) {
+      ASSERT_TRUE(BreakInLineInput(session, 2, [&session] { session.Send("\x03"); }));
+    } else {
+      ASSERT_TRUE(ReachMenu(session));
+      session.SendKey("Esc");
+    }
+    EXPECT_EQ(session.WaitExit(seconds(10)), ExitStatus::Exited(0));
+    EXPECT_TRUE(HandedBack(session));
+    const Screen screen = session.Snapshot();
+    if (c.by_break) {
+      EXPECT_EQ(0u, screen.RowText(kOption2PromptRow + 1).find("Hit any key to return to system"))
+          << screen.Dump();
+      EXPECT_EQ(kOption2PromptRow + 2, screen.cursor_row) << screen.Dump();
+    } else {
+      for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(std::string::npos, screen.RowText(row).find_first_not_of(' ')) << screen.Dump();
+      }
+      EXPECT_EQ(1, screen.cursor_row) << screen.Dump();
+    }
+    EXPECT_EQ(1, screen.cursor_column) << screen.Dump();
+  }
+}
+
 // The pid that job_shell wrote, once it has.
 pid_t ReadPid(const std::string& path) {
   for (int i = 0; i < 1000; ++i) {
@@ -182,6 +221,13 @@ TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
          s.Send("MUF");
          return s.WaitForText(kOption2PromptRow, kOption2InputColumn, "MUF");
        }},
+      {"line input in insert mode (the half-block cursor)",
+       [](TerminalSession& s) {
+         s.SendKey("Ins");
+         return s.WaitUntil(
+             [](const Screen& screen) { return screen.cursor_shape == e2e::CursorShape::kBlock; },
+             seconds(10), "the half-block cursor");
+       }},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.where);
@@ -209,6 +255,9 @@ TEST_F(ExitPathsTest, AStopHandsTheTerminalBackAndTheContinueRedraws) {
     if (before.cursor_visible) {
       EXPECT_EQ(before.cursor_row, after.cursor_row);
       EXPECT_EQ(before.cursor_column, after.cursor_column);
+      // Its shape too: the stop gave the terminal its own.
+      EXPECT_EQ(before.cursor_shape, after.cursor_shape);
+      EXPECT_EQ(before.cursor_blink, after.cursor_blink);
     }
     EXPECT_NE("", ExactTermiosDifference(session.TermiosAtStart(), session.CurrentTermios()))
         << "the run modes are not back";

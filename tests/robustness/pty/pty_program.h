@@ -85,10 +85,35 @@ inline std::string ExactTermiosDifference(const termios& before, const termios& 
                        : named;
 }
 
+// The terminal modes that the emulator cannot show, from the bytes written:
+// metaSendsEscape only ever saved, switched on and restored (each "\e[?1036h"
+// after a "\e[?1036s" and followed by a "\e[?1036r", never "\e[?1036l"), and
+// no palette reset ("\e]104").
+inline ::testing::AssertionResult ModesHandedBack(const std::string& output) {
+  if (output.find("\x1b]104") != std::string::npos) {
+    return ::testing::AssertionFailure() << "the palette was reset";
+  }
+  constexpr std::string_view kMeta = "\x1b[?1036";
+  std::string changes;
+  for (std::size_t at = output.find(kMeta); at != std::string::npos;
+       at = output.find(kMeta, at + 1)) {
+    if (at + kMeta.size() < output.size()) changes += output[at + kMeta.size()];
+  }
+  for (std::size_t i = 0; i < changes.size(); i += 3) {
+    if (changes.compare(i, 3, "shr") != 0) {
+      return ::testing::AssertionFailure()
+             << "metaSendsEscape changed as \"" << changes
+             << "\" (s save, h on, r restore, l off), not as saved, on and restored";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The terminal after the program has ended: modes as at the start, the
 // alternate screen left, the cursor shown, the cursor keys in normal mode (the
 // harness starts the terminal so).
 inline ::testing::AssertionResult HandedBack(TerminalSession& session) {
+  if (auto modes = ModesHandedBack(session.OutputLog()); !modes) return modes;
   const Screen screen = session.Snapshot();
   const std::string modes =
       ExactTermiosDifference(session.TermiosAtStart(), session.CurrentTermios());

@@ -2,6 +2,7 @@
 // smaller and larger than 80x25) on each screen the program waits on: it
 // keeps running, and once the terminal is 80x25 or larger again it shows
 // exactly what it showed before the storm, at the top left, the rest black.
+// A size notice wider than the screen leaves nothing behind either.
 #include <functional>
 #include <string>
 #include <thread>
@@ -135,6 +136,35 @@ TEST(ResizeStormTest, EveryScreenComesBackAsItWas) {
       EXPECT_EQ("", session.CapturedStderr());
     }
   }
+}
+
+// A notice drawn across a terminal wider than the screen (100x20) is gone
+// once the terminal is large enough (100x30): the screen at the top left, and
+// nothing of the notice right of column 80 or below row 25.
+TEST(ResizeStormTest, ANoticeWiderThanTheScreenLeavesNothingBehind) {
+  SessionOptions options = ProgramOptions();
+  options.columns = 100;
+  options.rows = 20;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitUntil(
+      [](const Screen& s) {
+        for (int r = 1; r <= s.rows(); ++r) {
+          if (s.RowText(r).find("KEYLEXICONS needs") != std::string::npos) {
+            return s.RowText(r).find_last_not_of(' ') >= 80;
+          }
+        }
+        return false;
+      },
+      seconds(10), "a notice that reaches past column 80"));
+  session.Resize(100, 30);
+  // The title's last row comes after the erase in the same update.
+  ASSERT_TRUE(ReachTitle(session));
+  EXPECT_TRUE(RestIsBlack(session.Snapshot()));
+  session.SendKey("Enter");
+  ASSERT_TRUE(MenuShown(session));
+  ASSERT_TRUE(session.WaitSettled());
+  EXPECT_TRUE(RestIsBlack(session.Snapshot()));
+  EXPECT_EQ("", session.CapturedStderr());
 }
 
 }  // namespace
