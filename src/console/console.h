@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "console/key.h"
-#include "console/text_screen.h"
 #include "console/terminal.h"
+#include "console/text_screen.h"
 
 namespace keylex {
 
@@ -59,6 +59,19 @@ class Console {
   std::string PollKey();
   std::string WaitKey();
   Key ReadKey();
+
+  using TimePoint = KeySource::TimePoint;
+  // The time on the clock that key waits run on (KeySource::Now).
+  TimePoint Now() const;
+  // A pause that a key cuts short: waits, with the processor idle, until
+  // `deadline` or until a key that PollKey would report (a character or an
+  // extended key) is waiting, whichever comes first, and takes no key. Keys
+  // read meanwhile are held in the order typed for the reads that follow; the
+  // break key and keys without a code are held too but do not end the wait,
+  // since PollKey drops them. The display is brought up to date before it
+  // waits; a deadline already past returns at once and reads nothing. Returns
+  // true when it ended on such a key.
+  bool WaitForKeyUntil(TimePoint deadline);
 
   // Break entry: discards type-ahead, writes "*Break*" at the cursor, then the
   // closing steps. Does not return (throws ProgramEnd).
@@ -119,9 +132,6 @@ class Console {
   int stream_column_ = 1;
   // Spinning detection for PollKey: the revision of the screen at the last empty poll.
   std::optional<std::uint64_t> idle_revision_;
-  // Frame pacing for PollKey (Platform::frame_interval).
-  std::chrono::steady_clock::time_point last_present_{};
-  bool key_since_present_ = true;
 };
 
 }  // namespace keylex

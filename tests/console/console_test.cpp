@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <string>
 
 #include "support/screen_text.h"
 
@@ -17,7 +19,7 @@ using testing::CursorAt;
 TEST_F(ConsoleTest, SetColourAttributeArithmetic) {
   const struct {
     int foreground, background, attribute;
-  } cases[] = {{7, 0, 0x07}, {14, 0, 0x0E}, {0, 10, 0x20}, {15, 12, 0x4F},
+  } cases[] = {{7, 0, 0x07},  {14, 0, 0x0E}, {0, 10, 0x20},  {15, 12, 0x4F},
                {0, 11, 0x30}, {28, 0, 0x8C}, {31, 15, 0xFF}, {16, 8, 0x80}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background));
@@ -92,7 +94,8 @@ TEST_F(ConsoleTest, ErrorEntryWritesItsTextsInTeletypeManner) {
   EXPECT_THROW(console_.SetColour(99, 0), ProgramEnd);
   EXPECT_EQ("         abc", Row(3));
   EXPECT_TRUE(std::regex_match(
-      Row(4), std::regex("Illegal function call in module KEYLEX20 at address [0-9A-F]{4}:[0-9A-F]{4}")))
+      Row(4),
+      std::regex("Illegal function call in module KEYLEX20 at address [0-9A-F]{4}:[0-9A-F]{4}")))
       << Row(4);
   EXPECT_EQ("", Row(5));
   EXPECT_EQ("Hit any key to return to system", Row(6));
@@ -129,7 +132,8 @@ TEST_F(ConsoleTest, WaitKeyGivesCodeZeroForExtendedAndBreakKeys) {
   terminal_.Press(Key::Break());
   terminal_.Type("x");
   EXPECT_EQ(std::string(1, '\0'), console_.WaitKey());
-  EXPECT_EQ(std::string(1, '\0'), console_.WaitKey()) << "the key without a code does not end the wait";
+  EXPECT_EQ(std::string(1, '\0'), console_.WaitKey())
+      << "the key without a code does not end the wait";
   EXPECT_EQ("x", console_.WaitKey()) << "code 59 is not delivered later";
 }
 
@@ -140,6 +144,61 @@ TEST_F(ConsoleTest, KeysAreReadInTheOrderTypedAndTheScreenIsShownFirst) {
   EXPECT_EQ("hello", testing::RowText(terminal_.shown(), 1)) << "shown before the read";
   EXPECT_FALSE(terminal_.cursor().visible);
   EXPECT_EQ("2", console_.PollKey());
+}
+
+TEST_F(ConsoleTest, WaitForKeyUntilEndsAsAKeyComesAndTakesNone) {
+  using std::chrono::milliseconds;
+  console_.WriteText("drawn before the wait");
+  terminal_.Delay(milliseconds(50));
+  terminal_.Press(Key::Break());
+  terminal_.Delay(milliseconds(50));
+  terminal_.Press(Key::NoCode());
+  terminal_.Delay(milliseconds(50));
+  terminal_.Type("ab");
+  EXPECT_TRUE(console_.WaitForKeyUntil(console_.Now() + milliseconds(200)));
+  EXPECT_EQ(milliseconds(150), terminal_.elapsed()) << "the wait ends as the key comes";
+  EXPECT_EQ("drawn before the wait", testing::RowText(terminal_.shown(), 1));
+  // The keys read while waiting come first, in order, by PollKey's rules.
+  EXPECT_EQ("", console_.PollKey()) << "the break key dropped, then the key without a code";
+  EXPECT_EQ("a", console_.PollKey());
+  EXPECT_EQ("b", console_.PollKey());
+}
+
+TEST(ConsoleWaitTest, WaitForKeyUntilTheDeadline) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    void (*script)(MemoryTerminal&);
+    int deadline_ms;
+    bool key_came;
+    int ended_ms;
+    int presents;
+    std::string next_poll;
+  } cases[] = {
+      {"nothing comes", [](MemoryTerminal&) {}, 200, false, 200, 1, ""},
+      {"only keys that PollKey drops come",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(30));
+         t.Press(Key::NoCode());
+         t.Delay(milliseconds(30));
+         t.Press(Key::Break());
+       },
+       200, false, 200, 1, ""},
+      {"a key typed ahead", [](MemoryTerminal& t) { t.Type("k"); }, 200, true, 0, 1, "k"},
+      {"the deadline already past: nothing is read or shown",
+       [](MemoryTerminal& t) { t.Type("k"); }, 0, false, 0, 0, "k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    c.script(terminal);
+    Platform platform = terminal.MakePlatform();
+    Console console(platform);
+    EXPECT_EQ(c.key_came, console.WaitForKeyUntil(console.Now() + milliseconds(c.deadline_ms)));
+    EXPECT_EQ(milliseconds(c.ended_ms), terminal.elapsed());
+    EXPECT_EQ(c.presents, terminal.presents());
+    EXPECT_EQ(c.next_poll, console.PollKey());
+  }
 }
 
 TEST_F(ConsoleTest, BreakEntryWritesBreakAtTheCursorThenClosingSteps) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <vector>
+
 #include "support/screen_text.h"
 
 namespace keylex {
@@ -59,24 +64,136 @@ TEST_F(ProgramTest, TitleFrameLayoutWithAKeyAlreadyWaiting) {
   EXPECT_EQ(0, terminal_.keys_left());
 }
 
-TEST_F(ProgramTest, TitleColoursCycleOneToFifteen) {
+// A title screen run on the terminal's clock, with every frame it showed: the
+// logo's colour and the time it was shown, in milliseconds from the start.
+struct TitleRun {
+  struct Shown {
+    int ms;
+    int colour;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  std::vector<Shown> frames;
+  int ended_ms = 0;
+  int keys_left = 0;
+  std::string stream;
+};
+
+std::ostream& operator<<(std::ostream& out, const TitleRun::Shown& shown) {
+  return out << "colour " << shown.colour << " at " << shown.ms << " ms";
+}
+
+// Runs the title screen on `terminal`, whose script is already set. A frame
+// is a change of the logo's colour on the display (consecutive frames always
+// differ); with `stream_output` it is one more "Press a key" in the stream.
+TitleRun RunTitle(MemoryTerminal& terminal, bool stream_output = false) {
+  TitleRun run;
+  Platform platform = terminal.MakePlatform(stream_output);
+  Console console(platform);
+  Program program(console);
+  terminal.OnPresent([&] {
+    const int colour = terminal.shown().At(10, 3).attr;
+    if (!stream_output && (run.frames.empty() || run.frames.back().colour != colour)) {
+      run.frames.push_back({static_cast<int>(terminal.elapsed().count()), colour});
+    }
+  });
+  program.ShowTitleScreen();
+  terminal.OnPresent(nullptr);
+  run.ended_ms = static_cast<int>(terminal.elapsed().count());
+  run.keys_left = terminal.keys_left();
+  run.stream = terminal.stream();
+  return run;
+}
+
+// Frames 1, 2, ... n, drawn every 200 ms from the start and the last one at
+// `last_ms`, in the colours 1 to 15 and 1 again.
+std::vector<TitleRun::Shown> FramesEvery200Ms(int n, int last_ms) {
+  std::vector<TitleRun::Shown> frames;
+  for (int k = 1; k <= n; ++k)
+    frames.push_back({k < n ? (k - 1) * 200 : last_ms, (k - 1) % 15 + 1});
+  return frames;
+}
+
+TEST(TitleScreenTest, FramesFiveTimesASecondUntilAKeyCutsThePauseShort) {
   const struct {
-    int empty_polls;
-    std::uint8_t logo_attr;
-  } cases[] = {{14, 15}, {15, 1}, {16, 2}};
+    const char* name;
+    int key_ms;  // when the key arrives; 0 is waiting at the start
+    int frames;  // the frame it arrives for, which is the last
+  } cases[] = {
+      {"a key waiting at the start gives exactly one frame, in colour 1", 0, 1},
+      {"a key during the first pause", 150, 2},
+      {"a key just before the 15th frame is due: white", 2799, 15},
+      {"a key just after it: the 16th frame, blue", 2801, 16},
+      {"a key as the 16th frame is due", 3000, 16},
+      {"a key in the second cycle", 5990, 31},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.empty_polls);
+    SCOPED_TRACE(c.name);
     MemoryTerminal terminal;
-    for (int i = 0; i < c.empty_polls; ++i) terminal.Pause();
+    terminal.Delay(std::chrono::milliseconds(c.key_ms));
     terminal.Press(Key::Extended(keycode::kF1));  // taken whole by one poll
     terminal.Type("2");
-    Platform platform = terminal.MakePlatform();
-    Console console(platform);
-    Program program(console);
-    program.ShowTitleScreen();
-    EXPECT_TRUE(AttrIs(terminal.shown(), 10, 3, 5, c.logo_attr));
-    EXPECT_EQ(1, terminal.keys_left()) << "the title screen takes exactly one key";
+    const TitleRun run = RunTitle(terminal);
+    EXPECT_EQ(FramesEvery200Ms(c.frames, c.key_ms), run.frames);
+    EXPECT_EQ(c.key_ms, run.ended_ms) << "the title ends the moment the key arrives";
+    EXPECT_EQ(1, run.keys_left) << "the title screen takes exactly one key";
   }
+}
+
+TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    std::function<void(MemoryTerminal&)> script;
+    std::vector<TitleRun::Shown> frames;
+  } cases[] = {
+      {"a key without a code, then the break key, each during a pause",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::NoCode());
+         t.Delay(milliseconds(300));
+         t.Press(Key::Break());
+         t.Delay(milliseconds(300));
+         t.Type("x");
+       },
+       FramesEvery200Ms(6, 950)},
+      {"the break key together with a key: the key counts",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::Break());
+         t.Type("x");
+       },
+       FramesEvery200Ms(3, 350)},
+      {"a key without a code together with a key: one more frame, at once",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::NoCode());
+         t.Type("x");
+       },
+       {{0, 1}, {200, 2}, {350, 3}, {350, 4}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    c.script(terminal);
+    const TitleRun run = RunTitle(terminal);
+    EXPECT_EQ(c.frames, run.frames);
+    EXPECT_EQ(c.frames.back().ms, run.ended_ms);
+    EXPECT_EQ(0, run.keys_left);
+  }
+}
+
+TEST(TitleScreenTest, RedirectedOutputGetsTheSamePace) {
+  MemoryTerminal terminal;
+  terminal.Delay(std::chrono::milliseconds(1000));
+  terminal.Type("x");
+  const TitleRun run = RunTitle(terminal, /*stream_output=*/true);
+  EXPECT_EQ(1000, run.ended_ms);
+  int frames = 0;
+  for (std::size_t at = 0;
+       (at = run.stream.find("Press a key to begin...", at)) != std::string::npos; ++at) {
+    ++frames;
+  }
+  EXPECT_EQ(6, frames) << "frames at 0, 200, ... 1000 ms";
 }
 
 TEST_F(ProgramTest, MainMenuLinesAndColours) {
@@ -116,6 +233,15 @@ TEST_F(ProgramTest, MenuIgnoresEveryOtherKey) {
   EXPECT_EQ("2", program_.ReadMenuChoice());
   terminal_.Type("x\x1b");
   EXPECT_EQ("\x1b", program_.ReadMenuChoice());
+}
+
+TEST_F(ProgramTest, TheTitlesKeyDoesNothingElse) {
+  // "1" only ends the title: the menu reads Esc next and the run ends there,
+  // where option 1 would have taken Esc as an empty line.
+  terminal_.Type("1\x1b");
+  program_.Run();
+  EXPECT_EQ(0, terminal_.keys_left());
+  EXPECT_EQ("", testing::RowText(screen(), 1));
 }
 
 TEST_F(ProgramTest, RunEndsOnEscAtTheMenuWithABlankScreen) {
