@@ -114,7 +114,7 @@ std::optional<Key> Console::NextKey(milliseconds timeout) {
 
 std::string Console::PollKey() {
   const bool spinning = idle_revision_ == screen_.revision();
-  Present();
+  if (!HoldsReportedKey()) Present();
   for (;;) {
     std::optional<Key> key = NextKey(spinning ? kIdlePollWait : kNoWait);
     if (!key || key->kind == KeyKind::kNoCode) {
@@ -153,7 +153,7 @@ Console::TimePoint Console::Now() const { return platform_.keys->Now(); }
 bool Console::WaitForKeyUntil(TimePoint deadline) {
   bool presented = false;
   for (;;) {
-    if (std::any_of(unread_.begin(), unread_.end(), PollReports)) return true;
+    if (HoldsReportedKey()) return true;
     const TimePoint now = Now();
     if (now >= deadline) return false;
     if (!presented) {
@@ -167,6 +167,10 @@ bool Console::WaitForKeyUntil(TimePoint deadline) {
       unread_.push_back(*key);
     }
   }
+}
+
+bool Console::HoldsReportedKey() const {
+  return std::any_of(unread_.begin(), unread_.end(), PollReports);
 }
 
 std::optional<Key> Console::ReadWaitingKey() {

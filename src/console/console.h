@@ -56,6 +56,9 @@ class Console {
   // ordinary key, code 0 and the key's code for an extended key. WaitKey waits
   // and gives one character, code 0 for an extended key and the break key.
   // ReadKey waits and gives the key as it came; keys without a code are dropped.
+  // Each brings the display up to date first, except a PollKey that is sure to
+  // return a key already read ahead (WaitForKeyUntil): the program acts on it
+  // at once, and its next poll or read shows what it drew.
   std::string PollKey();
   std::string WaitKey();
   Key ReadKey();
@@ -121,6 +124,8 @@ class Console {
   // is a line end. Goes to the stream when standard output is redirected.
   void WriteTeletype(std::string_view text);
   std::optional<Key> NextKey(std::chrono::milliseconds timeout);
+  // True when a key that PollKey returns is among the keys already read.
+  bool HoldsReportedKey() const;
 
   Platform& platform_;
   TextScreen screen_;

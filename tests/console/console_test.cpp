@@ -158,10 +158,14 @@ TEST_F(ConsoleTest, WaitForKeyUntilEndsAsAKeyComesAndTakesNone) {
   EXPECT_TRUE(console_.WaitForKeyUntil(console_.Now() + milliseconds(200)));
   EXPECT_EQ(milliseconds(150), terminal_.elapsed()) << "the wait ends as the key comes";
   EXPECT_EQ("drawn before the wait", testing::RowText(terminal_.shown(), 1));
-  // The keys read while waiting come first, in order, by PollKey's rules.
+  // The keys read while waiting come first, in order, by PollKey's rules; a
+  // poll sure to return one of them leaves the display to the next poll.
+  console_.WriteText(", then more");
   EXPECT_EQ("", console_.PollKey()) << "the break key dropped, then the key without a code";
   EXPECT_EQ("a", console_.PollKey());
+  EXPECT_EQ(1, terminal_.presents());
   EXPECT_EQ("b", console_.PollKey());
+  EXPECT_EQ("drawn before the wait, then more", testing::RowText(terminal_.shown(), 1));
 }
 
 TEST(ConsoleWaitTest, WaitForKeyUntilTheDeadline) {

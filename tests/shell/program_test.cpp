@@ -64,15 +64,18 @@ TEST_F(ProgramTest, TitleFrameLayoutWithAKeyAlreadyWaiting) {
   EXPECT_EQ(0, terminal_.keys_left());
 }
 
-// A title screen run on the terminal's clock, with every frame it showed: the
-// logo's colour and the time it was shown, in milliseconds from the start.
+// A title screen run on the terminal's clock: every frame it showed (the
+// logo's colour and when it was shown, in milliseconds from the start) and the
+// last frame it drew. The frame in which a key arrives is drawn and then
+// replaced by what follows the title before anything is shown.
 struct TitleRun {
   struct Shown {
     int ms;
     int colour;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
-  std::vector<Shown> frames;
+  std::vector<Shown> shown;
+  int last_colour = 0;
   int ended_ms = 0;
   int keys_left = 0;
   std::string stream;
@@ -83,8 +86,9 @@ std::ostream& operator<<(std::ostream& out, const TitleRun::Shown& shown) {
 }
 
 // Runs the title screen on `terminal`, whose script is already set. A frame
-// is a change of the logo's colour on the display (consecutive frames always
-// differ); with `stream_output` it is one more "Press a key" in the stream.
+// shown is a change of the logo's colour on the display (consecutive frames
+// always differ); with `stream_output` it is one more "Press a key" in the
+// stream.
 TitleRun RunTitle(MemoryTerminal& terminal, bool stream_output = false) {
   TitleRun run;
   Platform platform = terminal.MakePlatform(stream_output);
@@ -92,24 +96,26 @@ TitleRun RunTitle(MemoryTerminal& terminal, bool stream_output = false) {
   Program program(console);
   terminal.OnPresent([&] {
     const int colour = terminal.shown().At(10, 3).attr;
-    if (!stream_output && (run.frames.empty() || run.frames.back().colour != colour)) {
-      run.frames.push_back({static_cast<int>(terminal.elapsed().count()), colour});
+    if (!stream_output && (run.shown.empty() || run.shown.back().colour != colour)) {
+      run.shown.push_back({static_cast<int>(terminal.elapsed().count()), colour});
     }
   });
   program.ShowTitleScreen();
   terminal.OnPresent(nullptr);
+  run.last_colour = console.screen().At(10, 3).attr;
   run.ended_ms = static_cast<int>(terminal.elapsed().count());
   run.keys_left = terminal.keys_left();
   run.stream = terminal.stream();
   return run;
 }
 
-// Frames 1, 2, ... n, drawn every 200 ms from the start and the last one at
-// `last_ms`, in the colours 1 to 15 and 1 again.
-std::vector<TitleRun::Shown> FramesEvery200Ms(int n, int last_ms) {
+int FrameColour(int frame) { return (frame - 1) % 15 + 1; }
+
+// Frames 1 to n, shown every 200 ms from the start, in the colours 1 to 15
+// and 1 again.
+std::vector<TitleRun::Shown> FramesEvery200Ms(int n) {
   std::vector<TitleRun::Shown> frames;
-  for (int k = 1; k <= n; ++k)
-    frames.push_back({k < n ? (k - 1) * 200 : last_ms, (k - 1) % 15 + 1});
+  for (int k = 1; k <= n; ++k) frames.push_back({(k - 1) * 200, FrameColour(k)});
   return frames;
 }
 
@@ -117,9 +123,8 @@ TEST(TitleScreenTest, FramesFiveTimesASecondUntilAKeyCutsThePauseShort) {
   const struct {
     const char* name;
     int key_ms;  // when the key arrives; 0 is waiting at the start
-    int frames;  // the frame it arrives for, which is the last
+    int frames;  // the frame it arrives for, the last one drawn
   } cases[] = {
-      {"a key waiting at the start gives exactly one frame, in colour 1", 0, 1},
       {"a key during the first pause", 150, 2},
       {"a key just before the 15th frame is due: white", 2799, 15},
       {"a key just after it: the 16th frame, blue", 2801, 16},
@@ -133,10 +138,21 @@ TEST(TitleScreenTest, FramesFiveTimesASecondUntilAKeyCutsThePauseShort) {
     terminal.Press(Key::Extended(keycode::kF1));  // taken whole by one poll
     terminal.Type("2");
     const TitleRun run = RunTitle(terminal);
-    EXPECT_EQ(FramesEvery200Ms(c.frames, c.key_ms), run.frames);
+    EXPECT_EQ(FramesEvery200Ms(c.frames - 1), run.shown);
+    EXPECT_EQ(FrameColour(c.frames), run.last_colour);
     EXPECT_EQ(c.key_ms, run.ended_ms) << "the title ends the moment the key arrives";
     EXPECT_EQ(1, run.keys_left) << "the title screen takes exactly one key";
   }
+}
+
+TEST(TitleScreenTest, AKeyWaitingAtTheStartGivesOneFrameAtOnceInColourOne) {
+  MemoryTerminal terminal;
+  terminal.Type("x2");
+  const TitleRun run = RunTitle(terminal);
+  EXPECT_EQ(FramesEvery200Ms(1), run.shown) << "read by the first frame's poll, once it is shown";
+  EXPECT_EQ(1, run.last_colour);
+  EXPECT_EQ(0, run.ended_ms);
+  EXPECT_EQ(1, run.keys_left);
 }
 
 TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
@@ -144,7 +160,9 @@ TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
   const struct {
     const char* name;
     std::function<void(MemoryTerminal&)> script;
-    std::vector<TitleRun::Shown> frames;
+    int key_ms;  // when "x" arrives
+    int shown;   // frames shown, every 200 ms
+    int frames;  // frames drawn
   } cases[] = {
       {"a key without a code, then the break key, each during a pause",
        [](MemoryTerminal& t) {
@@ -155,29 +173,30 @@ TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
          t.Delay(milliseconds(300));
          t.Type("x");
        },
-       FramesEvery200Ms(6, 950)},
+       950, 5, 6},
       {"the break key together with a key: the key counts",
        [](MemoryTerminal& t) {
          t.Delay(milliseconds(350));
          t.Press(Key::Break());
          t.Type("x");
        },
-       FramesEvery200Ms(3, 350)},
+       350, 2, 3},
       {"a key without a code together with a key: one more frame, at once",
        [](MemoryTerminal& t) {
          t.Delay(milliseconds(350));
          t.Press(Key::NoCode());
          t.Type("x");
        },
-       {{0, 1}, {200, 2}, {350, 3}, {350, 4}}},
+       350, 2, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryTerminal terminal;
     c.script(terminal);
     const TitleRun run = RunTitle(terminal);
-    EXPECT_EQ(c.frames, run.frames);
-    EXPECT_EQ(c.frames.back().ms, run.ended_ms);
+    EXPECT_EQ(FramesEvery200Ms(c.shown), run.shown);
+    EXPECT_EQ(FrameColour(c.frames), run.last_colour);
+    EXPECT_EQ(c.key_ms, run.ended_ms);
     EXPECT_EQ(0, run.keys_left);
   }
 }
