@@ -38,6 +38,11 @@ class MemoryKeys : public KeySource {
         if (!waits_for_ever) return NothingCame(left);
         continue;
       }
+      if (auto* stall = std::get_if<MemoryTerminal::StallMarker>(&front)) {
+        t_.now_ += stall->length;
+        script.pop_front();
+        return std::nullopt;
+      }
       if (auto* delay = std::get_if<MemoryTerminal::DelayMarker>(&front)) {
         if (!waits_for_ever && left < delay->length) {
           // The clock stands still for reads that do not wait: a loop of them
@@ -101,6 +106,10 @@ void MemoryTerminal::Pause() { script_.emplace_back(PauseMarker{}); }
 
 void MemoryTerminal::Delay(std::chrono::milliseconds length) {
   script_.emplace_back(DelayMarker{length});
+}
+
+void MemoryTerminal::Stall(std::chrono::milliseconds length) {
+  script_.emplace_back(StallMarker{length});
 }
 
 int MemoryTerminal::keys_left() const {

@@ -31,14 +31,16 @@ class MemoryTerminal {
   // reads in a row that do not wait, during a delay, throw EndOfInput (a
   // busy loop, which on this clock would never see the delay end).
   void Delay(std::chrono::milliseconds length);
+  // The run is held up here (stopped, say): the read that comes to this point
+  // returns no key `length` later, whatever its timeout.
+  void Stall(std::chrono::milliseconds length);
   // When the script is used up, a waiting read throws EndOfInput; reads that
   // do not wait report no key a hundred times in a row, then throw too. A
   // timed read that finds no key (script used up, or a pause marker) moves the
   // clock on by its whole timeout.
   bool script_empty() const { return script_.empty(); }
 
-  // The terminal's clock, and how far it has moved since the terminal was made.
-  std::chrono::steady_clock::time_point now() const { return now_; }
+  // How far the terminal's clock has moved since the terminal was made.
   std::chrono::milliseconds elapsed() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - kStart);
   }
@@ -67,7 +69,10 @@ class MemoryTerminal {
   struct DelayMarker {
     std::chrono::milliseconds length;
   };
-  using Entry = std::variant<Key, PauseMarker, DelayMarker>;
+  struct StallMarker {
+    std::chrono::milliseconds length;
+  };
+  using Entry = std::variant<Key, PauseMarker, DelayMarker, StallMarker>;
   static constexpr std::chrono::steady_clock::time_point kStart{};
 
   std::deque<Entry> script_;

@@ -201,6 +201,18 @@ TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
   }
 }
 
+TEST(TitleScreenTest, AfterAHoldUpTheFramesGoOnAtTheirPaceWithoutABurst) {
+  MemoryTerminal terminal;
+  terminal.Stall(std::chrono::seconds(10));  // in the first frame's poll
+  terminal.Delay(std::chrono::milliseconds(300));
+  terminal.Type("x");
+  const TitleRun run = RunTitle(terminal);
+  const std::vector<TitleRun::Shown> shown = {{0, 1}, {10000, 2}, {10200, 3}};
+  EXPECT_EQ(shown, run.shown);
+  EXPECT_EQ(4, run.last_colour);
+  EXPECT_EQ(10300, run.ended_ms);
+}
+
 TEST(TitleScreenTest, RedirectedOutputGetsTheSamePace) {
   MemoryTerminal terminal;
   terminal.Delay(std::chrono::milliseconds(1000));
