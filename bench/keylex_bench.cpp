@@ -96,18 +96,42 @@ void AddBytes(Report& report, const std::string& name, const std::optional<Updat
               met ? Judge(*met) : Verdict::kInfo});
 }
 
+// `animated`: the screen keeps drawing while it waits, so output is no fault.
 void AddCpu(Report& report, const std::string& name, const std::optional<IdleCpu>& cpu,
-            const std::optional<IdleCpu>& cat) {
+            const std::optional<IdleCpu>& cat, bool animated = false) {
   if (!cpu) {
     report.Error(name, "");
     return;
   }
   report.Add({name, Percent(*cpu), cat ? "cat " + Fixed(cat->percent_ticks, 2) + "%" : "",
               "-", "< 1% of a core", Judge(cpu->percent_ticks < 1.0)});
-  if (cpu->output_bytes != 0) {
+  if (animated) {
+    report.Note(name + ": the title wrote " +
+                Fixed(static_cast<double>(cpu->output_bytes) / cpu->seconds, 0) +
+                " bytes a second meanwhile");
+  } else if (cpu->output_bytes != 0) {
     report.Note(name + ": the program wrote " + std::to_string(cpu->output_bytes) +
                 " bytes while waiting for a key");
   }
+}
+
+// The title's key to the menu, against the median F1 key-to-screen latency.
+void AddTitleKey(Report& report, const WalkFigures& walk, const StartupFigures& startup) {
+  const std::string name =
+      "Title key-to-menu latency, median of " + std::to_string(startup.title_key_us.size());
+  if (startup.title_key_us.empty() || walk.f1_latency_us.empty()) {
+    report.Error(
+        name, "",
+        walk.f1_latency_us.empty() ? "" : "F1 " + Fixed(Median(walk.f1_latency_us), 0) + " us");
+    return;
+  }
+  const double median = Median(startup.title_key_us);
+  const double f1 = Median(walk.f1_latency_us);
+  report.Add({name, Fixed(median, 0) + " us", "F1 " + Fixed(f1, 0) + " us", Ratio(median, f1),
+              "<= 2x F1", Judge(median <= 2 * f1)});
+  report.Add({"Title key-to-menu latency, max",
+              Fixed(Percentile(startup.title_key_us, 100), 0) + " us", "", "-", "",
+              Verdict::kInfo});
 }
 
 void AddFigures(Report& report, const WalkFigures& walk, const StartupFigures& startup,
@@ -128,6 +152,15 @@ void AddFigures(Report& report, const WalkFigures& walk, const StartupFigures& s
            walk.menu_repaint_bytes, "repaint", "", std::nullopt);
   AddBytes(report, "Bytes, one title frame (median)", walk.title_frame,
            walk.title_first_frame_bytes, "first frame", "", std::nullopt);
+  if (walk.title_frame_ms) {
+    report.Add({"Title frame to frame, median", Fixed(*walk.title_frame_ms, 1) + " ms", "", "-",
+                "200 ms", Verdict::kInfo});
+  } else {
+    report.Error("Title frame to frame, median", "");
+  }
+  AddTitleKey(report, walk, startup);
+
+  AddCpu(report, "CPU waiting on the title", walk.cpu_title, std::nullopt, /*animated=*/true);
 
   AddCpu(report, "CPU waiting at the menu", walk.cpu_menu, walk.cpu_cat);
   AddCpu(report, "CPU waiting in line input", walk.cpu_line, walk.cpu_cat);

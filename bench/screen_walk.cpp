@@ -132,14 +132,16 @@ class Walk {
     const auto [row, column] = LogoBlocks(s_).back();
     std::uint32_t colour = s_.Cell(row, column).fg;
     std::vector<std::uint64_t> ends;
+    std::vector<Clock::time_point> times;
     std::vector<ScreenShot> shots;
-    constexpr std::size_t kFrames = 41;
+    constexpr std::size_t kFrames = 11;  // five a second
     const bool enough = s_.FeedBytewise(
         [&] {
           const std::uint32_t now = s_.Cell(row, column).fg;
           if (now == colour) return false;
           colour = now;
           ends.push_back(s_.bytes_received());
+          times.push_back(Clock::now());
           shots.push_back(s_.Shot());
           return ends.size() >= kFrames;
         },
@@ -147,11 +149,15 @@ class Walk {
     Expect(s_, enough, std::to_string(kFrames) + " frames of the title animation");
     std::vector<double> bytes;
     std::vector<double> cells;
+    std::vector<double> intervals;
     for (std::size_t i = 1; i < ends.size(); ++i) {
       bytes.push_back(static_cast<double>(ends[i] - ends[i - 1]));
       cells.push_back(ChangedCells(shots[i - 1], shots[i]));
+      intervals.push_back(Micros(times[i] - times[i - 1]) / 1000);
     }
     figures_.title_frame = MedianUpdate(bytes, cells);
+    figures_.title_frame_ms = Median(intervals);
+    figures_.cpu_title = MeasureIdle(s_, options_.idle_ms, nullptr, nullptr);
   }
 
   void MenuFirst() {

@@ -30,6 +30,8 @@ struct WalkFigures {
   // The first title frame from start-up, and one frame of the animation.
   std::optional<double> title_first_frame_bytes;
   std::optional<Update> title_frame;
+  // The median time from one title frame to the next, as the terminal got them.
+  std::optional<double> title_frame_ms;
   // Clear and redraw forced by shrinking the terminal and restoring it.
   std::optional<double> menu_repaint_bytes;
   std::optional<double> selection_repaint_bytes;
@@ -44,6 +46,7 @@ struct WalkFigures {
   std::optional<double> cat_cpu_us;
   std::optional<Update> menu_after_option;
   std::optional<Update> line_char;
+  std::optional<IdleCpu> cpu_title;  // the title animates meanwhile
   std::optional<IdleCpu> cpu_menu;
   std::optional<IdleCpu> cpu_line;
   std::optional<IdleCpu> cpu_selection;

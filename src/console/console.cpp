@@ -1,6 +1,7 @@
 // The console's screen and key operations, and the stop of the program.
 #include "console/console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -27,6 +28,11 @@ std::string DescribeAddress(const std::source_location& where) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", segment, where.line() & 0xFFFF);
   return text;
+}
+
+// Keys that PollKey returns rather than drops.
+bool PollReports(const Key& key) {
+  return key.kind == KeyKind::kCharacter || key.kind == KeyKind::kExtended;
 }
 
 }  // namespace
@@ -103,17 +109,12 @@ std::optional<Key> Console::NextKey(milliseconds timeout) {
     unread_.pop_front();
     return key;
   }
-  std::optional<Key> key = platform_.keys->NextKey(timeout);
-  if (key) key_since_present_ = true;
-  return key;
+  return platform_.keys->NextKey(timeout);
 }
 
 std::string Console::PollKey() {
   const bool spinning = idle_revision_ == screen_.revision();
-  const auto now = std::chrono::steady_clock::now();
-  if (spinning || key_since_present_ || now - last_present_ >= platform_.frame_interval) {
-    Present();
-  }
+  if (!HoldsReportedKey()) Present();
   for (;;) {
     std::optional<Key> key = NextKey(spinning ? kIdlePollWait : kNoWait);
     if (!key || key->kind == KeyKind::kNoCode) {
@@ -147,6 +148,31 @@ std::string Console::WaitKey() {
   return std::string(1, '\0');
 }
 
+Console::TimePoint Console::Now() const { return platform_.keys->Now(); }
+
+bool Console::WaitForKeyUntil(TimePoint deadline) {
+  bool presented = false;
+  for (;;) {
+    if (HoldsReportedKey()) return true;
+    const TimePoint now = Now();
+    if (now >= deadline) return false;
+    if (!presented) {
+      Present();
+      presented = true;
+    }
+    // Rounded up, so that the wait never ends just short of the deadline and
+    // turns into a string of zero-length polls.
+    if (std::optional<Key> key =
+            platform_.keys->NextKey(std::chrono::ceil<milliseconds>(deadline - now))) {
+      unread_.push_back(*key);
+    }
+  }
+}
+
+bool Console::HoldsReportedKey() const {
+  return std::any_of(unread_.begin(), unread_.end(), PollReports);
+}
+
 std::optional<Key> Console::ReadWaitingKey() {
   for (;;) {
     std::optional<Key> key = NextKey(kNoWait);
@@ -169,11 +195,7 @@ void Console::Bell() {
   platform_.display->Bell();
 }
 
-void Console::Present() {
-  platform_.display->Present(screen_, cursor_);
-  last_present_ = std::chrono::steady_clock::now();
-  key_since_present_ = false;
-}
+void Console::Present() { platform_.display->Present(screen_, cursor_); }
 
 void Console::WriteTeletype(std::string_view text) {
   if (writes_to_stream()) {

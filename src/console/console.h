@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "console/key.h"
-#include "console/text_screen.h"
 #include "console/terminal.h"
+#include "console/text_screen.h"
 
 namespace keylex {
 
@@ -56,9 +56,25 @@ class Console {
   // ordinary key, code 0 and the key's code for an extended key. WaitKey waits
   // and gives one character, code 0 for an extended key and the break key.
   // ReadKey waits and gives the key as it came; keys without a code are dropped.
+  // Each brings the display up to date first, except a PollKey that is sure to
+  // return a key already read ahead (WaitForKeyUntil): the program acts on it
+  // at once, and its next poll or read shows what it drew.
   std::string PollKey();
   std::string WaitKey();
   Key ReadKey();
+
+  using TimePoint = KeySource::TimePoint;
+  // The time on the clock that key waits run on (KeySource::Now).
+  TimePoint Now() const;
+  // A pause that a key cuts short: waits, with the processor idle, until
+  // `deadline` or until a key that PollKey would report (a character or an
+  // extended key) is waiting, whichever comes first, and takes no key. Keys
+  // read meanwhile are held in the order typed for the reads that follow; the
+  // break key and keys without a code are held too but do not end the wait,
+  // since PollKey drops them. The display is brought up to date before it
+  // waits; a deadline already past returns at once and reads nothing. Returns
+  // true when it ended on such a key.
+  bool WaitForKeyUntil(TimePoint deadline);
 
   // Break entry: discards type-ahead, writes "*Break*" at the cursor, then the
   // closing steps. Does not return (throws ProgramEnd).
@@ -108,6 +124,8 @@ class Console {
   // is a line end. Goes to the stream when standard output is redirected.
   void WriteTeletype(std::string_view text);
   std::optional<Key> NextKey(std::chrono::milliseconds timeout);
+  // True when a key that PollKey returns is among the keys already read.
+  bool HoldsReportedKey() const;
 
   Platform& platform_;
   TextScreen screen_;
@@ -119,9 +137,6 @@ class Console {
   int stream_column_ = 1;
   // Spinning detection for PollKey: the revision of the screen at the last empty poll.
   std::optional<std::uint64_t> idle_revision_;
-  // Frame pacing for PollKey (Platform::frame_interval).
-  std::chrono::steady_clock::time_point last_present_{};
-  bool key_since_present_ = true;
 };
 
 }  // namespace keylex

@@ -46,6 +46,7 @@ class EndOfInput : public std::runtime_error {
 
 class KeySource {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
   virtual ~KeySource() = default;
   // The next key, waiting at most `timeout` for one; a negative timeout waits
   // for ever, zero does not wait. std::nullopt when no key came in time. Keys
@@ -54,6 +55,10 @@ class KeySource {
   virtual std::optional<Key> NextKey(std::chrono::milliseconds timeout) = 0;
   // Discards every key that is waiting (type-ahead), without waiting.
   virtual void Discard() = 0;
+  // The time on the clock that NextKey's timeouts run on: the steady clock,
+  // or a clock of the source's own (the in-memory terminal's, which moves only
+  // while a read waits).
+  virtual TimePoint Now() const { return std::chrono::steady_clock::now(); }
 };
 
 class Teletype {
@@ -71,11 +76,6 @@ struct Platform {
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<Teletype> teletype;
   bool redirected = false;
-  // Polls that follow each other faster than this, with no key read between
-  // them, need not each bring the display up to date: a screen redrawn in a
-  // busy loop is shown at most this often (the last frame is always shown
-  // before the program waits). Zero shows every frame.
-  std::chrono::milliseconds frame_interval{0};
 };
 
 }  // namespace keylex

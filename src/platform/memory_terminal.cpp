@@ -10,6 +10,7 @@ class MemoryDisplay : public Display {
     t_.shown_ = screen;
     t_.cursor_ = cursor;
     ++t_.presents_;
+    if (t_.on_present_) t_.on_present_();
   }
   void Bell() override { ++t_.bells_; }
 
@@ -22,34 +23,68 @@ class MemoryKeys : public KeySource {
   explicit MemoryKeys(MemoryTerminal& t) : t_(t) {}
   std::optional<Key> NextKey(std::chrono::milliseconds timeout) override {
     auto& script = t_.script_;
-    while (!script.empty() && std::holds_alternative<MemoryTerminal::PauseMarker>(script.front())) {
-      if (timeout.count() >= 0) {
+    const bool waits_for_ever = timeout.count() < 0;
+    std::chrono::milliseconds left = timeout;  // of a timed read
+    for (;;) {
+      if (script.empty()) {
+        // An idle terminal for a while, then a hang-up: a loop that polls for
+        // ever still ends.
+        if (!waits_for_ever && ++idle_polls_ <= kIdlePollsBeforeHangUp) return NothingCame(left);
+        throw EndOfInput();
+      }
+      MemoryTerminal::Entry& front = script.front();
+      if (std::holds_alternative<MemoryTerminal::PauseMarker>(front)) {
         script.pop_front();  // the pause is over once a read has found nothing
+        if (!waits_for_ever) return NothingCame(left);
+        continue;
+      }
+      if (auto* stall = std::get_if<MemoryTerminal::StallMarker>(&front)) {
+        t_.now_ += stall->length;
+        script.pop_front();
         return std::nullopt;
       }
+      if (auto* delay = std::get_if<MemoryTerminal::DelayMarker>(&front)) {
+        if (!waits_for_ever && left < delay->length) {
+          // The clock stands still for reads that do not wait: a loop of them
+          // would never see the delay end, so it ends as at a hang-up.
+          if (left.count() > 0) {
+            stalled_polls_ = 0;
+          } else if (++stalled_polls_ > kIdlePollsBeforeHangUp) {
+            throw EndOfInput();
+          }
+          delay->length -= left;
+          return NothingCame(left);
+        }
+        t_.now_ += delay->length;
+        if (!waits_for_ever) left -= delay->length;
+        script.pop_front();
+        continue;
+      }
+      const Key key = std::get<Key>(front);
       script.pop_front();
+      idle_polls_ = 0;
+      return key;
     }
-    if (script.empty()) {
-      // An idle terminal for a while, then a hang-up: a loop that polls for
-      // ever still ends.
-      if (timeout.count() >= 0 && ++idle_polls_ <= kIdlePollsBeforeHangUp) return std::nullopt;
-      throw EndOfInput();
-    }
-    Key key = std::get<Key>(script.front());
-    script.pop_front();
-    idle_polls_ = 0;
-    return key;
   }
   void Discard() override {
     ++t_.discards_;
     auto& script = t_.script_;
     while (!script.empty() && std::holds_alternative<Key>(script.front())) script.pop_front();
   }
+  TimePoint Now() const override { return t_.now_; }
 
  private:
   static constexpr int kIdlePollsBeforeHangUp = 100;
+
+  // A timed read that found no key has waited out its time.
+  std::optional<Key> NothingCame(std::chrono::milliseconds left) {
+    t_.now_ += left;
+    return std::nullopt;
+  }
+
   MemoryTerminal& t_;
-  int idle_polls_ = 0;
+  int idle_polls_ = 0;     // empty reads since the script was used up
+  int stalled_polls_ = 0;  // reads in a row that did not wait, during a delay
 };
 
 class MemoryTeletype : public Teletype {
@@ -68,6 +103,14 @@ void MemoryTerminal::Type(std::string_view characters) {
 void MemoryTerminal::Press(Key key) { script_.emplace_back(key); }
 
 void MemoryTerminal::Pause() { script_.emplace_back(PauseMarker{}); }
+
+void MemoryTerminal::Delay(std::chrono::milliseconds length) {
+  script_.emplace_back(DelayMarker{length});
+}
+
+void MemoryTerminal::Stall(std::chrono::milliseconds length) {
+  script_.emplace_back(StallMarker{length});
+}
 
 int MemoryTerminal::keys_left() const {
   int count = 0;

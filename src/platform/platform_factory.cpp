@@ -81,9 +81,6 @@ Platform OpenPlatform() {
   if (!output_is_tty) platform.teletype = std::make_unique<FdTeletype>(STDOUT_FILENO, utf8);
   platform.display = std::move(display);
   platform.redirected = !input_is_tty || !output_is_tty;
-  // A terminal shows some sixty frames a second; the title screen redraws far
-  // faster than that and would otherwise flood it (and an SSH link with it).
-  platform.frame_interval = std::chrono::milliseconds(16);
   return platform;
 }
 

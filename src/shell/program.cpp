@@ -1,6 +1,8 @@
 // The title screen, the main menu and the main loop.
 #include "shell/program.h"
 
+#include <chrono>
+
 #include "shell/version.h"
 
 namespace keylex {
@@ -8,10 +10,17 @@ namespace {
 
 constexpr char kEsc = 27;
 
-// The title's pause between frames: a count the compiler must not remove.
-void CountedPause() {
-  volatile int i = 1;
-  while (i <= 10000) i = i + 1;
+// The title's pause: each frame comes this long after the one before (five
+// colour steps a second, a whole cycle in three), unless a key cuts it short.
+constexpr std::chrono::milliseconds kTitleFrameTime{200};
+
+// When the frame after one that was due at `due` is due, seen at `now`: a
+// frame time after `due`, so that late wake-ups do not add up; a frame time
+// after `now` when the run was held up for longer (stopped, say), so that no
+// burst of frames follows.
+Console::TimePoint NextFrameDue(Console::TimePoint due, Console::TimePoint now) {
+  const Console::TimePoint next = due + kTitleFrameTime;
+  return next > now ? next : now + kTitleFrameTime;
 }
 
 struct MenuLine {
@@ -52,17 +61,17 @@ void Program::Run() {
   console_.ClearScreen();
 }
 
-std::string Program::VersionLine() {
-  return "Version " + std::string(kVersionMajorMinor);
-}
+std::string Program::VersionLine() { return "Version " + std::string(kVersionMajorMinor); }
 
 void Program::ShowTitleScreen() {
   console_.ClearScreen();
   int colour = 0;
   bool finished = false;
+  Console::TimePoint frame_due = console_.Now();  // the first frame at once
   while (!finished) {
     colour = colour + 1 > 15 ? 1 : colour + 1;
-    CountedPause();
+    console_.WaitForKeyUntil(frame_due);  // takes no key: PollKey below does
+    frame_due = NextFrameDue(frame_due, console_.Now());
     console_.SetColour(colour, 0);
     console_.MoveCursor(7, 30);
     for (const std::string& row : TitleLogo()) console_.WriteLine(row);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <string>
 
 #include "support/screen_text.h"
 
@@ -155,6 +157,65 @@ TEST_F(ConsoleTest, KeysAreReadInTheOrderTypedAndTheScreenIsShownFirst) {
   EXPECT_EQ("hello", testing::RowText(terminal_.shown(), 1)) << "shown before the read";
   EXPECT_FALSE(terminal_.cursor().visible);
   EXPECT_EQ("2", console_.PollKey());
+}
+
+TEST_F(ConsoleTest, WaitForKeyUntilEndsAsAKeyComesAndTakesNone) {
+  using std::chrono::milliseconds;
+  console_.WriteText("drawn before the wait");
+  terminal_.Delay(milliseconds(50));
+  terminal_.Press(Key::Break());
+  terminal_.Delay(milliseconds(50));
+  terminal_.Press(Key::NoCode());
+  terminal_.Delay(milliseconds(50));
+  terminal_.Type("ab");
+  EXPECT_TRUE(console_.WaitForKeyUntil(console_.Now() + milliseconds(200)));
+  EXPECT_EQ(milliseconds(150), terminal_.elapsed()) << "the wait ends as the key comes";
+  EXPECT_EQ("drawn before the wait", testing::RowText(terminal_.shown(), 1));
+  // The keys read while waiting come first, in order, by PollKey's rules; a
+  // poll sure to return one of them leaves the display to the next poll.
+  console_.WriteText(", then more");
+  EXPECT_EQ("", console_.PollKey()) << "the break key dropped, then the key without a code";
+  EXPECT_EQ("a", console_.PollKey());
+  EXPECT_EQ(1, terminal_.presents());
+  EXPECT_EQ("b", console_.PollKey());
+  EXPECT_EQ("drawn before the wait, then more", testing::RowText(terminal_.shown(), 1));
+}
+
+TEST(ConsoleWaitTest, WaitForKeyUntilTheDeadline) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    void (*script)(MemoryTerminal&);
+    int deadline_ms;
+    bool key_came;
+    int ended_ms;
+    int presents;
+    std::string next_poll;
+  } cases[] = {
+      {"nothing comes", [](MemoryTerminal&) {}, 200, false, 200, 1, ""},
+      {"only keys that PollKey drops come",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(30));
+         t.Press(Key::NoCode());
+         t.Delay(milliseconds(30));
+         t.Press(Key::Break());
+       },
+       200, false, 200, 1, ""},
+      {"a key typed ahead", [](MemoryTerminal& t) { t.Type("k"); }, 200, true, 0, 1, "k"},
+      {"the deadline already past: nothing is read or shown",
+       [](MemoryTerminal& t) { t.Type("k"); }, 0, false, 0, 0, "k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    c.script(terminal);
+    Platform platform = terminal.MakePlatform();
+    Console console(platform);
+    EXPECT_EQ(c.key_came, console.WaitForKeyUntil(console.Now() + milliseconds(c.deadline_ms)));
+    EXPECT_EQ(milliseconds(c.ended_ms), terminal.elapsed());
+    EXPECT_EQ(c.presents, terminal.presents());
+    EXPECT_EQ(c.next_poll, console.PollKey());
+  }
 }
 
 TEST_F(ConsoleTest, BreakEntryWritesBreakAtTheCursorThenClosingSteps) {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "harness/terminal_session.h"
 
@@ -103,6 +105,54 @@ TEST_F(ShellE2eTest, TitleScreenShowsTheLogoAndItsTexts) {
   EXPECT_EQ("TELEPHONE NUMBER/MNEMONIC CONVERSION UTILITY", screen.Text(18, 18, 44));
   EXPECT_TRUE(ColoursAre(screen, 18, 18, 44, 3, 0));
   EXPECT_TRUE(ColoursAre(screen, 24, 30, 23, 12, 0));
+}
+
+// The logo's colours as a person sees them: every colour in turn, at a calm
+// pace. The exact pace is tested on the in-memory terminal's clock; here only
+// a lower bound of time, which a loaded machine cannot break.
+TEST_F(ShellE2eTest, TitleColoursStepInOrderFiveTimesASecond) {
+  ASSERT_TRUE(session_.WaitForText(24, 30, "Press a key to begin..."));
+  std::vector<int> colours;
+  std::chrono::steady_clock::time_point first_step;
+  constexpr std::size_t kSteps = 6;
+  ASSERT_TRUE(session_.WaitUntil(
+      [&](const Screen& s) {
+        const int colour = s.ForegroundPc(8, 3);  // a block of the first letter
+        if (s.CharAt(8, 3) != kFullBlock || (!colours.empty() && colours.back() == colour)) {
+          return false;
+        }
+        colours.push_back(colour);
+        if (colours.size() == 2) first_step = std::chrono::steady_clock::now();
+        return colours.size() == kSteps + 1;
+      },
+      seconds(10), "six steps of the logo's colour"));
+  const auto span = std::chrono::steady_clock::now() - first_step;
+  for (std::size_t i = 1; i < colours.size(); ++i) {
+    EXPECT_EQ(colours[i - 1] % 15 + 1, colours[i])
+        << "step " << i << ", after colour " << colours[i - 1];
+  }
+  EXPECT_GE(span, std::chrono::milliseconds(700)) << "five steps take a second, not less";
+}
+
+TEST(ShellRedirectedE2eTest, TheTitleStreamGetsFiveFramesASecond) {
+  SessionOptions options;
+  options.argv = {KEYLEX_BINARY};
+  options.stdin_from = Redirection::Pipe();
+  options.stdout_to = Redirection::Pipe();
+  TerminalSession session(std::move(options));
+  std::this_thread::sleep_for(seconds(1));
+  session.WriteStdin("x\x1b");  // ends the title, then the run at the menu
+  ASSERT_EQ(ExitStatus::Exited(0), session.WaitExit());
+  const std::string out = session.CapturedStdout();
+  const std::size_t menu = out.find("Esc - Exit");
+  ASSERT_NE(std::string::npos, menu) << out;
+  int frames = 0;
+  for (std::size_t at = out.find("Press a key to begin..."); at < menu;
+       at = out.find("Press a key to begin...", at + 1)) {
+    ++frames;
+  }
+  EXPECT_GE(frames, 2);
+  EXPECT_LE(frames, 8) << "about five frames in the second before the key";
 }
 
 TEST_F(ShellE2eTest, AKeyLeadsToTheMenu) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <vector>
+
 #include "shell/version.h"
 #include "support/screen_text.h"
 
@@ -60,24 +65,167 @@ TEST_F(ProgramTest, TitleFrameLayoutWithAKeyAlreadyWaiting) {
   EXPECT_EQ(0, terminal_.keys_left());
 }
 
-TEST_F(ProgramTest, TitleColoursCycleOneToFifteen) {
+// A title screen run on the terminal's clock: every frame it showed (the
+// logo's colour and when it was shown, in milliseconds from the start) and the
+// last frame it drew. The frame in which a key arrives is drawn and then
+// replaced by what follows the title before anything is shown.
+struct TitleRun {
+  struct Shown {
+    int ms;
+    int colour;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  std::vector<Shown> shown;
+  int last_colour = 0;
+  int ended_ms = 0;
+  int keys_left = 0;
+  std::string stream;
+};
+
+std::ostream& operator<<(std::ostream& out, const TitleRun::Shown& shown) {
+  return out << "colour " << shown.colour << " at " << shown.ms << " ms";
+}
+
+// Runs the title screen on `terminal`, whose script is already set. A frame
+// shown is a change of the logo's colour on the display (consecutive frames
+// always differ); with `stream_output` it is one more "Press a key" in the
+// stream.
+TitleRun RunTitle(MemoryTerminal& terminal, bool stream_output = false) {
+  TitleRun run;
+  Platform platform = terminal.MakePlatform(stream_output);
+  Console console(platform);
+  Program program(console);
+  terminal.OnPresent([&] {
+    const int colour = terminal.shown().At(10, 3).attr;
+    if (!stream_output && (run.shown.empty() || run.shown.back().colour != colour)) {
+      run.shown.push_back({static_cast<int>(terminal.elapsed().count()), colour});
+    }
+  });
+  program.ShowTitleScreen();
+  terminal.OnPresent(nullptr);
+  run.last_colour = console.screen().At(10, 3).attr;
+  run.ended_ms = static_cast<int>(terminal.elapsed().count());
+  run.keys_left = terminal.keys_left();
+  run.stream = terminal.stream();
+  return run;
+}
+
+int FrameColour(int frame) { return (frame - 1) % 15 + 1; }
+
+// Frames 1 to n, shown every 200 ms from the start, in the colours 1 to 15
+// and 1 again.
+std::vector<TitleRun::Shown> FramesEvery200Ms(int n) {
+  std::vector<TitleRun::Shown> frames;
+  for (int k = 1; k <= n; ++k) frames.push_back({(k - 1) * 200, FrameColour(k)});
+  return frames;
+}
+
+TEST(TitleScreenTest, FramesFiveTimesASecondUntilAKeyCutsThePauseShort) {
   const struct {
-    int empty_polls;
-    std::uint8_t logo_attr;
-  } cases[] = {{14, 15}, {15, 1}, {16, 2}};
+    const char* name;
+    int key_ms;  // when the key arrives; 0 is waiting at the start
+    int frames;  // the frame it arrives for, the last one drawn
+  } cases[] = {
+      {"a key during the first pause", 150, 2},
+      {"a key just before the 15th frame is due: white", 2799, 15},
+      {"a key just after it: the 16th frame, blue", 2801, 16},
+      {"a key as the 16th frame is due", 3000, 16},
+      {"a key in the second cycle", 5990, 31},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.empty_polls);
+    SCOPED_TRACE(c.name);
     MemoryTerminal terminal;
-    for (int i = 0; i < c.empty_polls; ++i) terminal.Pause();
+    terminal.Delay(std::chrono::milliseconds(c.key_ms));
     terminal.Press(Key::Extended(keycode::kF1));  // taken whole by one poll
     terminal.Type("2");
-    Platform platform = terminal.MakePlatform();
-    Console console(platform);
-    Program program(console);
-    program.ShowTitleScreen();
-    EXPECT_TRUE(AttrIs(terminal.shown(), 10, 3, 5, c.logo_attr));
-    EXPECT_EQ(1, terminal.keys_left()) << "the title screen takes exactly one key";
+    const TitleRun run = RunTitle(terminal);
+    EXPECT_EQ(FramesEvery200Ms(c.frames - 1), run.shown);
+    EXPECT_EQ(FrameColour(c.frames), run.last_colour);
+    EXPECT_EQ(c.key_ms, run.ended_ms) << "the title ends the moment the key arrives";
+    EXPECT_EQ(1, run.keys_left) << "the title screen takes exactly one key";
   }
+}
+
+TEST(TitleScreenTest, AKeyWaitingAtTheStartGivesOneFrameAtOnceInColourOne) {
+  MemoryTerminal terminal;
+  terminal.Type("x2");
+  const TitleRun run = RunTitle(terminal);
+  EXPECT_EQ(FramesEvery200Ms(1), run.shown) << "read by the first frame's poll, once it is shown";
+  EXPECT_EQ(1, run.last_colour);
+  EXPECT_EQ(0, run.ended_ms);
+  EXPECT_EQ(1, run.keys_left);
+}
+
+TEST(TitleScreenTest, KeysTheConsoleDropsNeitherEndTheTitleNorHurryIt) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    std::function<void(MemoryTerminal&)> script;
+    int key_ms;  // when "x" arrives
+    int shown;   // frames shown, every 200 ms
+    int frames;  // frames drawn
+  } cases[] = {
+      {"a key without a code, then the break key, each during a pause",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::NoCode());
+         t.Delay(milliseconds(300));
+         t.Press(Key::Break());
+         t.Delay(milliseconds(300));
+         t.Type("x");
+       },
+       950, 5, 6},
+      {"the break key together with a key: the key counts",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::Break());
+         t.Type("x");
+       },
+       350, 2, 3},
+      {"a key without a code together with a key: one more frame, at once",
+       [](MemoryTerminal& t) {
+         t.Delay(milliseconds(350));
+         t.Press(Key::NoCode());
+         t.Type("x");
+       },
+       350, 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    c.script(terminal);
+    const TitleRun run = RunTitle(terminal);
+    EXPECT_EQ(FramesEvery200Ms(c.shown), run.shown);
+    EXPECT_EQ(FrameColour(c.frames), run.last_colour);
+    EXPECT_EQ(c.key_ms, run.ended_ms);
+    EXPECT_EQ(0, run.keys_left);
+  }
+}
+
+TEST(TitleScreenTest, AfterAHoldUpTheFramesGoOnAtTheirPaceWithoutABurst) {
+  MemoryTerminal terminal;
+  terminal.Stall(std::chrono::seconds(10));  // in the first frame's poll
+  terminal.Delay(std::chrono::milliseconds(300));
+  terminal.Type("x");
+  const TitleRun run = RunTitle(terminal);
+  const std::vector<TitleRun::Shown> shown = {{0, 1}, {10000, 2}, {10200, 3}};
+  EXPECT_EQ(shown, run.shown);
+  EXPECT_EQ(4, run.last_colour);
+  EXPECT_EQ(10300, run.ended_ms);
+}
+
+TEST(TitleScreenTest, RedirectedOutputGetsTheSamePace) {
+  MemoryTerminal terminal;
+  terminal.Delay(std::chrono::milliseconds(1000));
+  terminal.Type("x");
+  const TitleRun run = RunTitle(terminal, /*stream_output=*/true);
+  EXPECT_EQ(1000, run.ended_ms);
+  int frames = 0;
+  for (std::size_t at = 0;
+       (at = run.stream.find("Press a key to begin...", at)) != std::string::npos; ++at) {
+    ++frames;
+  }
+  EXPECT_EQ(6, frames) << "frames at 0, 200, ... 1000 ms";
 }
 
 TEST_F(ProgramTest, MainMenuLinesAndColours) {
@@ -117,6 +265,15 @@ TEST_F(ProgramTest, MenuIgnoresEveryOtherKey) {
   EXPECT_EQ("2", program_.ReadMenuChoice());
   terminal_.Type("x\x1b");
   EXPECT_EQ("\x1b", program_.ReadMenuChoice());
+}
+
+TEST_F(ProgramTest, TheTitlesKeyDoesNothingElse) {
+  // "1" only ends the title: the menu reads Esc next and the run ends there,
+  // where option 1 would have taken Esc as an empty line.
+  terminal_.Type("1\x1b");
+  program_.Run();
+  EXPECT_EQ(0, terminal_.keys_left());
+  EXPECT_EQ("", testing::RowText(screen(), 1));
 }
 
 TEST_F(ProgramTest, RunEndsOnEscAtTheMenuWithABlankScreen) {
