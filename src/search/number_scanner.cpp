@@ -41,8 +41,10 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
       }
     }
   }
-  // Meanings are below 16, so HeadOf() of any three bytes is below 16^3.
+  // Meanings are below 16, so PairOf() of any two bytes is below 16^2 and
+  // HeadOf() of any three below 16^3.
   static_assert(kNotInWord < 16);
+  pairs_.assign(16 * 16, -1);
   heads_.assign(16 * 16 * 16, -1);
   for (std::size_t first = 0; first < 10; ++first) {
     const std::int32_t one = nodes_[0].child[first];
@@ -50,6 +52,7 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
     for (std::size_t second = 0; second < 10; ++second) {
       const std::int32_t two = nodes_[one].child[second];
       if (two < 0) continue;
+      pairs_[first << 4 | second] = two;
       for (std::size_t third = 0; third <= kLineEnd; ++third) {
         if (third == kLineEnd || nodes_[two].child[third] >= 0) {
           heads_[first << 8 | second << 4 | third] = two;
@@ -79,8 +82,14 @@ void NumberScanner::Scan(std::string_view list, int level) {
     if (node >= 0) FollowLine(list, start, node, level);
   };
   look_near_end(0);
+  // Two bytes that lead to no node, whatever follows: in a sorted list, most
+  // blocks begin all their lines with the same two bytes, and when those lead
+  // nowhere the block is passed over without a look at each line. ("\n\n"
+  // begins an empty line.)
+  char first = '\n', second = '\n';
   // Whole blocks while every line start in them has two bytes after it: a
-  // start is at most kLineBlock past the block's beginning.
+  // start is at most kLineBlock past the block's beginning. (HeadOf() with the
+  // tables held in locals, which the compiler cannot assume of members.)
   const std::int32_t* const heads = heads_.data();
   const std::uint8_t* const meaning = bytes_.data();
   const auto head_at = [&](std::size_t start) __attribute__((always_inline)) {
@@ -90,12 +99,19 @@ void NumberScanner::Scan(std::string_view list, int level) {
   };
   std::size_t block = 0;
   for (; block + kLineBlock + 3 <= size; block += kLineBlock) {
-    for (std::uint64_t newlines = NewlineMask(data + block); newlines != 0;
+    if (AllLinesBeginWith(data + block, first, second)) continue;
+    std::size_t start = 0;
+    for (std::uint64_t newlines = ByteMask(data + block, '\n'); newlines != 0;
          newlines &= newlines - 1) {
-      const std::size_t start = block + static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+      start = block + static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
       const std::int32_t node = head_at(start);
       if (node >= 0) [[unlikely]]
         FollowLine(list, start, node, level);
+    }
+    // The block's last line tells what the next block most likely begins with.
+    if (start != 0 && pairs_[PairOf(data[start], data[start + 1])] < 0) {
+      first = data[start];
+      second = data[start + 1];
     }
   }
   for (std::size_t i = block; i + 1 < size; ++i) {

@@ -48,8 +48,13 @@ class NumberScanner {
     int level;
   };
 
-  // The index into heads_ of a line that begins with these three bytes, from
-  // their meanings in bytes_ (each below 16).
+  // The index into pairs_ of a line that begins with these two bytes, and into
+  // heads_ of one that begins with these three, from their meanings in bytes_
+  // (each below 16).
+  std::size_t PairOf(char first, char second) const {
+    return static_cast<std::size_t>(bytes_[static_cast<unsigned char>(first)]) << 4 |
+           bytes_[static_cast<unsigned char>(second)];
+  }
   std::size_t HeadOf(char first, char second, char third) const {
     return static_cast<std::size_t>(bytes_[static_cast<unsigned char>(first)]) << 8 |
            static_cast<std::size_t>(bytes_[static_cast<unsigned char>(second)]) << 4 |
@@ -63,6 +68,8 @@ class NumberScanner {
   std::size_t shortest_;
   std::size_t longest_ = 0;  // the longest number
   std::vector<Node> nodes_;
+  // For each PairOf(): the node of those two letters, else -1.
+  std::vector<std::int32_t> pairs_;
   // For each HeadOf(): the node of the first two letters where the third byte
   // leads on from it or ends the line, else -1. Most lines are given up after
   // this one look, without finding where they end.
