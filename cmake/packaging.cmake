@@ -95,8 +95,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "scowl, wamerican")
 set(CPACK_INSTALL_CMAKE_PROJECTS
     ${CMAKE_BINARY_DIR} ${PROJECT_NAME} Unspecified /
     ${CMAKE_BINARY_DIR} ${PROJECT_NAME} deb /)
-# The dependencies (libc6, libstdc++6, libncursesw6, libtinfo6 with their
-# minimum versions) come from the libraries the binary links, through
+# The dependencies (libc6, libncursesw6, libtinfo6 with their minimum versions;
+# libstdc++6 and libgcc-s1 too where the C++ runtime is not linked in, see
+# KEYLEX_STATIC_CXX_RUNTIME) come from the libraries the binary links, through
 # dpkg-shlibdeps (package dpkg-dev).
 find_program(KEYLEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KEYLEX_DPKG_SHLIBDEPS)
@@ -104,6 +105,9 @@ if(KEYLEX_DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found (package dpkg-dev): the Debian package "
                  "gets a fixed dependency list")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libncursesw6 (>= 6), libtinfo6 (>= 6)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libncursesw6 (>= 6), libtinfo6 (>= 6)")
+  if(NOT KEYLEX_STATIC_CXX_RUNTIME OR KEYLEX_SANITIZE)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libstdc++6, libgcc-s1")
+  endif()
 endif()
 include(CPack)

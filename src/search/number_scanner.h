@@ -48,14 +48,32 @@ class NumberScanner {
     int level;
   };
 
+  // The index into pairs_ of a line that begins with these two bytes, and into
+  // heads_ of one that begins with these three, from their meanings in bytes_
+  // (each below 16).
+  std::size_t PairOf(char first, char second) const {
+    return static_cast<std::size_t>(bytes_[static_cast<unsigned char>(first)]) << 4 |
+           bytes_[static_cast<unsigned char>(second)];
+  }
+  std::size_t HeadOf(char first, char second, char third) const {
+    return static_cast<std::size_t>(bytes_[static_cast<unsigned char>(first)]) << 8 |
+           static_cast<std::size_t>(bytes_[static_cast<unsigned char>(second)]) << 4 |
+           bytes_[static_cast<unsigned char>(third)];
+  }
+  // Follows the line at `start` of `list` on from `node`, the node of its first
+  // two letters, and records it where it is a word of the trie.
+  void FollowLine(std::string_view list, std::size_t start, std::int32_t node, int level);
+
   const WordByteTable& bytes_;
   std::size_t shortest_;
   std::size_t longest_ = 0;  // the longest number
   std::vector<Node> nodes_;
-  // The node that a word's first two bytes lead to (-1: none), indexed by their
-  // meanings in bytes_, so that most words are given up after one look.
-  static constexpr int kMeanings = kNotInWord + 1;
+  // For each PairOf(): the node of those two letters, else -1.
   std::vector<std::int32_t> pairs_;
+  // For each HeadOf(): the node of the first two letters where the third byte
+  // leads on from it or ends the line, else -1. Most lines are given up after
+  // this one look, without finding where they end.
+  std::vector<std::int32_t> heads_;
   std::vector<Occurrence> occurrences_;
   std::vector<Found> found_;
   std::string letters_;  // the letters of every word found, one after another

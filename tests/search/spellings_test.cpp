@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,47 @@ TEST(SpellingsTest, ALongNumberInAListOfManyWordsStaysWithinMax) {
   ASSERT_EQ(20u, spellings.size());
   EXPECT_EQ("AAA-AAA-AAA-AAA-AAA", spellings[0]);
   EXPECT_EQ("AAA-AAA-AAA-AAA-AAB", spellings[1]);
+}
+
+// (start, level, word) of each match in order, for comparing the two ways.
+std::vector<std::tuple<int, int, std::string>> Found(const std::vector<WordMatch>& matches) {
+  std::vector<std::tuple<int, int, std::string>> found;
+  for (const WordMatch& m : matches) found.emplace_back(m.start, m.level, std::string(m.word));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(SpellingsTest, ScannerAndIndexFindTheSameWordsInLongLists) {
+  // Lists longer than a few blocks of lines, the same lines shifted to every
+  // offset of a block: words of the numbers next to lines that are not words
+  // (capitals, digits, an apostrophe, a CR inside), prefixes of words,
+  // two-letter words, CR LF ends and a last line without a newline.
+  const std::vector<std::string> lines = {
+      "paint", "Paint", "pain", "pa", "paint's", "pai\rnt", "painter", "saint\r", "ra", "act",
+      "cat",   "ca",    "c",    "",   "bat3",    "boot",    "contact", "tact",    "xx", "sky"};
+  const std::vector<std::string> numbers = {"7246837", "2668228", "759", "22"};
+  for (std::size_t shift = 0; shift < 70; ++shift) {
+    std::string list;
+    for (int i = 0; i < 30; ++i) list += "yy\n";
+    list += std::string(shift, 'y') + "\n";
+    for (const std::string& line : lines) list += line + "\n";
+    list += "cat";
+    for (const std::size_t shortest : {2u, 3u}) {
+      WordIndex index(Keypad::kClassic, shortest);
+      index.Add(list, 10);
+      index.Build();
+      NumberScanner scanner(Keypad::kClassic, numbers, shortest);
+      scanner.Scan(list, 10);
+      for (std::size_t n = 0; n < numbers.size(); ++n) {
+        SCOPED_TRACE(numbers[n] + ", shift " + std::to_string(shift) + ", shortest " +
+                     std::to_string(shortest));
+        const auto found = Found(scanner.Matches(n));
+        // 22 holds two-letter words only.
+        EXPECT_EQ(numbers[n] != "22" || shortest == 2, !found.empty());
+        EXPECT_EQ(Found(index.Matches(numbers[n])), found);
+      }
+    }
+  }
 }
 
 TEST(PhoneNumberTest, DigitsAndTheSeparatorsAroundThem) {
