@@ -36,7 +36,7 @@ std::size_t SizeOfWordLists(const std::vector<WordListFile>& files);
 
 // Reads each file and hands its text to `visit` with the file's level, in pieces
 // of whole lines (the last line of a file may lack its newline), through one
-// reused buffer; a line too long for the buffer comes in more than one piece.
+// reused buffer; a line too long for the buffer (no word is) is left out whole.
 // Throws SearchError naming a file that cannot be read.
 void ReadWordLists(const std::vector<WordListFile>& files,
                    const std::function<void(std::string_view text, int level)>& visit);
