@@ -41,14 +41,21 @@ bool HasBlinkingCell(const Frame& cells) {
 std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
   std::vector<CellRun> runs;
   for (int r = 0; r < kRows; ++r) {
+    if (shown == nullptr) {
+      runs.push_back(CellRun{r + 1, 1, kColumns});
+      continue;
+    }
+    const auto& old_row = (*shown)[r];
+    const auto& new_row = next[r];
+    if (old_row == new_row) continue;  // most rows, most of the time
     int c = 0;
     while (c < kColumns) {
-      if (shown != nullptr && (*shown)[r][c] == next[r][c]) {
+      if (old_row[c] == new_row[c]) {
         ++c;
         continue;
       }
       const int start = c;
-      while (c < kColumns && (shown == nullptr || (*shown)[r][c] != next[r][c])) ++c;
+      while (c < kColumns && old_row[c] != new_row[c]) ++c;
       runs.push_back(CellRun{r + 1, start + 1, c - start});
     }
   }
