@@ -9,6 +9,14 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+template <std::size_t N>
+bool StartsWithAny(std::string_view text, const std::string_view (&prefixes)[N]) {
+  for (std::string_view prefix : prefixes) {
+    if (StartsWith(text, prefix)) return true;
+  }
+  return false;
+}
+
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -37,9 +45,7 @@ CursorControl DetectCursorControl(std::string_view term,
                                   TerminfoFacts facts) {
   if (StartsWith(term, "linux")) return CursorControl::kLinuxConsole;
   if (term.empty() || facts.has_cursor_style) return CursorControl::kDecscusr;
-  for (std::string_view prefix : kDecscusrPrefixes) {
-    if (StartsWith(term, prefix)) return CursorControl::kDecscusr;
-  }
+  if (StartsWithAny(term, kDecscusrPrefixes)) return CursorControl::kDecscusr;
   // tmux passes the sequence on even when it calls itself screen; GNU screen
   // does not.
   if (StartsWith(term, "screen") && env_set("TMUX")) return CursorControl::kDecscusr;
@@ -58,10 +64,7 @@ TerminalTraits DetectTraits(std::string_view term, const std::function<bool(cons
   TerminalTraits traits;
   traits.cursor = DetectCursorControl(term, env_set, facts);
   traits.blinks = facts.has_blink && !KnownNotToBlink(term, env_set);
-  traits.meta_sends_escape = term.empty();
-  for (std::string_view prefix : kMetaSendsEscapePrefixes) {
-    if (StartsWith(term, prefix)) traits.meta_sends_escape = true;
-  }
+  traits.meta_sends_escape = term.empty() || StartsWithAny(term, kMetaSendsEscapePrefixes);
   return traits;
 }
 
