@@ -16,24 +16,26 @@ namespace keylex {
 
 class WordIndex {
  public:
-  // Words shorter than `shortest` letters are left out, and so are words
-  // longer than kLongestWord.
+  // Words shorter than `shortest` letters are left out, and so are the
+  // entries KeepsWord() refuses.
   WordIndex(Keypad keypad, std::size_t shortest);
 
   // Makes room for lists of `list_bytes` bytes in all, so that Add() moves no
   // block; room that stays unused costs address space, not memory.
   void ReserveFor(std::size_t list_bytes);
 
-  // Adds one word list: one word a line, only lines of small letters a-z count.
-  // `level` is the commonness of its words. Must not be called after Build().
+  // Adds one word list: one word a line, as FoldEntry() reads it. `level` is
+  // the size level of its words. Must not be called after Build().
   void Add(std::string_view list, int level);
 
   // Makes the table; a word added more than once is kept once, at its lowest
   // level. Call once, after the last Add().
   void Build();
 
-  // Every word that dials a run of `digits` ('0' to '9'), each (start, word)
-  // once. Views into the index. Only after Build().
+  // Every word that dials a run of `digits` ('0' to '9'), and every word that
+  // begins with the digits from some start to the end and runs on past them
+  // (see kLongestOverrun), each (start, word) once. Views into the index. Only
+  // after Build().
   std::vector<WordMatch> Matches(std::string_view digits) const;
 
   // The distinct words kept.
@@ -50,6 +52,11 @@ class WordIndex {
     return std::string_view(letters_).substr(starts_[w], starts_[w + 1] - starts_[w]);
   }
   bool Dials(std::uint32_t w, std::string_view digits) const;
+  // Negative, 0 or positive as the digits of word w's first digits.size()
+  // letters (all of them when it is shorter) sort before, equal or after
+  // `digits`; a shorter word that agrees sorts before.
+  int CompareDigits(std::uint32_t w, std::string_view digits) const;
+  void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
   bool SameDigits(std::uint32_t v, std::uint32_t w) const;
   std::size_t SlotOf(std::uint32_t hash) const;
 
@@ -59,8 +66,14 @@ class WordIndex {
   std::vector<std::uint32_t> starts_;  // word w is letters_[starts_[w], starts_[w + 1])
   std::vector<std::uint32_t> hashes_;  // the hash of each word's digit string
   std::vector<std::uint8_t> levels_;
+  std::vector<std::uint16_t> costs_;  // WordCost() of each word kept, after Build()
   std::vector<std::uint32_t> next_;  // the next word of the same digit string
   std::vector<Slot> slots_;
+  // The words that may run past a number's end, in the order of their digits.
+  std::vector<std::uint32_t> overlong_;
+  // overlong_[b[n], b[n + 1]) begin with the four digits of n.
+  std::vector<std::uint32_t> overlong_buckets_;
+  std::string folded_;  // the entry being added
   std::size_t kept_ = 0;
   std::size_t longest_ = 0;
 };

@@ -22,10 +22,9 @@
 namespace keylex {
 namespace {
 
-// Shorter words are left out: the lists hold every single letter and many
-// two-letter abbreviations, and with them nearly every number would come out as
-// a chain of fragments.
-constexpr std::size_t kShortestWord = 3;
+// Words of every length are used; which short entries count as words is the
+// search's rule (KeepsWord()), and the ranking keeps chains of them down.
+constexpr std::size_t kShortestWord = 1;
 constexpr std::size_t kDefaultMax = 20;
 
 constexpr std::string_view kHelp =
@@ -41,16 +40,19 @@ constexpr std::string_view kHelp =
     "  --dictionary FILE   take the words from FILE, one a line, all equally common\n"
     "  --level N           take the scowl word lists of size levels up to N\n"
     "                      (10 to 95, default 70)\n"
-    "  --keypad NAME       classic (the default: Q and Z dial 0) or e161\n"
-    "                      (PQRS on 7, WXYZ on 9)\n"
+    "  --keypad NAME       e161 (the default: today's phones, PQRS on 7, WXYZ\n"
+    "                      on 9) or classic (the full-screen program's: Q and Z\n"
+    "                      dial 0)\n"
+    "  --every-digit       spell every digit, country and area codes too\n"
     "  --max N             print at most N spellings a number (default 20, 0: all)\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
-    "A NUMBER holds digits, letters (counted as the digits they dial) and the\n"
-    "separators space - . / ( ) +. Spellings covering more digits with words come\n"
-    "first, then those with fewer words, then those with more common words.\n"
-    "Words of fewer than 3 letters are not used.\n"
+    "A NUMBER holds digits, letters (counted as the digits they dial), the\n"
+    "separators space - . / ( ) + and an extension (x12, ext. 12), which stays\n"
+    "as typed. Of a North American number only the last seven digits are\n"
+    "spelled; after a leading +, the country code stays digits. Common words,\n"
+    "few of them and few digits left over come first; see the manual page.\n"
     "\n"
     "Exit status: 0 when done, 1 when --words found no spelling for any NUMBER,\n"
     "2 for a usage error, an invalid NUMBER or an unreadable word list.\n";
@@ -62,7 +64,8 @@ struct Request {
   std::vector<std::string_view> operands;
   std::optional<std::string> dictionary;
   std::optional<int> level;
-  Keypad keypad = Keypad::kClassic;
+  Keypad keypad = Keypad::kE161;
+  SpelledDigits spelled = SpelledDigits::kSubscriber;
   std::size_t max = kDefaultMax;
 };
 
@@ -125,8 +128,8 @@ std::optional<std::string> ReadArguments(std::span<const std::string_view> args,
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     const bool has_value = equals != std::string_view::npos;
-    const bool flag =
-        name == "--words" || name == "--number" || name == "--help" || name == "--version";
+    const bool flag = name == "--words" || name == "--number" || name == "--help" ||
+                      name == "--version" || name == "--every-digit";
     const bool valued =
         name == "--dictionary" || name == "--level" || name == "--keypad" || name == "--max";
     if (!flag && !valued) throw UsageError("unrecognized option '" + std::string(arg) + "'");
@@ -137,6 +140,7 @@ std::optional<std::string> ReadArguments(std::span<const std::string_view> args,
     if (name == "--version") return "keylexicons " + std::string(kVersion) + "\n";
     if (name == "--words") SetCommand(request, Command::kWords);
     if (name == "--number") SetCommand(request, Command::kNumber);
+    if (name == "--every-digit") request.spelled = SpelledDigits::kEvery;
     if (valued) {
       if (!has_value && i + 1 == args.size()) {
         throw UsageError("option '" + std::string(name) + "' needs a value");
@@ -172,11 +176,11 @@ int SpellArguments(const Request& request, const CommandLineSetting& setting, st
   std::vector<std::string> digits;
   for (const std::string_view operand : request.operands) {
     try {
-      numbers.push_back(ParsePhoneNumber(operand, request.keypad));
+      numbers.push_back(ParsePhoneNumber(operand, request.keypad, request.spelled));
     } catch (const SearchError& error) {
       throw UsageError(error.what());
     }
-    digits.push_back(numbers.back().digits);
+    digits.emplace_back(numbers.back().spelled());
   }
   const auto files = ChooseWordLists(setting.dictionary_dir, request.dictionary, request.level);
   NumberScanner scanner(request.keypad, digits, kShortestWord);
@@ -218,14 +222,14 @@ int SpellLines(const Request& request, const CommandLineSetting& setting, std::i
     if (typed.empty()) continue;
     PhoneNumber number;
     try {
-      number = ParsePhoneNumber(typed, request.keypad);
+      number = ParsePhoneNumber(typed, request.keypad, request.spelled);
     } catch (const SearchError& error) {
       out << std::flush;
       err << "keylexicons: " << error.what() << '\n' << std::flush;
       failed = true;
       continue;
     }
-    const std::vector<WordMatch> matches = index.Matches(number.digits);
+    const std::vector<WordMatch> matches = index.Matches(number.spelled());
     text.clear();
     found |= AppendSpellings(BestSpellings(number, matches, request.max), std::string(typed) + ": ",
                              text);

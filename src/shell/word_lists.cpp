@@ -40,8 +40,12 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
     std::vector<WordListFile> files;
     for (const int nn : kScowlLevels) {
       if (nn > level.value_or(kDefaultScowlLevel)) break;
-      for (const char* list : {"english-words.", "american-words."}) {
+      for (const char* list : kScowlWordLists) {
         files.push_back({scowl + list + std::to_string(nn), nn, "reinstall the scowl package"});
+      }
+      for (const char* list : kScowlOtherLists) {
+        files.push_back(
+            {scowl + list + std::to_string(nn), nn, "reinstall the scowl package", true});
       }
     }
     return files;
@@ -75,6 +79,7 @@ void ReadWordLists(const std::vector<WordListFile>& files,
   const std::unique_ptr<char[]> buffer(new char[kChunk]);
   for (const WordListFile& file : files) {
     const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && file.optional) continue;
     if (fd < 0) Unreadable(file, errno);
     struct stat info;
     const int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;

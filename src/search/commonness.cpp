@@ -1,0 +1,39 @@
+// The word costs come from a table generated at build time from a
+// part-of-speech lexicon of a newspaper corpus (tools/word_costs.cpp), kept as
+// one block of letters and two arrays, so that it needs no relocation at start.
+#include "search/commonness.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "search/word_costs_table.inc"
+
+namespace keylex {
+
+std::uint16_t UncountedWordCost(int level) {
+  // A word of the corpus seen once costs about 1343; the words of each scowl
+  // level that the corpus lacks are taken to be rarer than that, the more so
+  // the higher the level.
+  constexpr struct {
+    int level;
+    std::uint16_t cost;
+  } kCosts[] = {{10, 1300}, {20, 1380}, {35, 1420}, {40, 1460}, {50, 1500},
+                {55, 1530}, {60, 1560}, {70, 1600}, {80, 1700}};
+  if (level == 0) return 1500;
+  for (const auto& step : kCosts) {
+    if (level <= step.level) return step.cost;
+  }
+  return 1800;
+}
+
+std::uint16_t WordCost(std::string_view word, int level) {
+  const auto begin = kCountedStarts, end = kCountedStarts + kCountedWordCount;
+  const auto text = [](std::uint32_t start) { return std::string_view(kCountedLetters + start); };
+  const auto found = std::lower_bound(
+      begin, end, word, [&](std::uint32_t start, std::string_view w) { return text(start) < w; });
+  if (found != end && text(*found) == word) return kCountedCosts[found - begin];
+  return UncountedWordCost(level);
+}
+
+}  // namespace keylex
