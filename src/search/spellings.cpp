@@ -147,20 +147,23 @@ class Ranker {
       if (ca != cb) return ca < cb ? -1 : 1;
       const bool new_a = start_a == p, new_b = start_b == p;
       if (new_a != new_b) return new_a ? 1 : -1;
-      if (p + 1 == start_a + SegmentLength(start_a, a) && a.next != kEnd) {
+      if (p + 1 == length_) break;
+      if (p + 1 == start_a + SegmentLength(start_a, a)) {
         a = best_[p + 1][a.next_kind].list[a.next];
         start_a = p + 1;
       }
-      if (p + 1 == start_b + SegmentLength(start_b, b) && b.next != kEnd) {
+      if (p + 1 == start_b + SegmentLength(start_b, b)) {
         b = best_[p + 1][b.next_kind].list[b.next];
         start_b = p + 1;
       }
     }
-    // Equal over the digits: the word that runs on least first.
-    const auto size = [this](const Ending& e) {
-      return e.match == kUncovered ? 0 : static_cast<int>(matches_[e.match].word.size());
+    // Equal over the digits: the last word that runs on least first, then the
+    // letters past the end.
+    const auto word = [this](const Ending& e) {
+      return e.match == kUncovered ? std::string_view() : matches_[e.match].word;
     };
-    return size(a) - size(b);
+    if (word(a).size() != word(b).size()) return word(a).size() < word(b).size() ? -1 : 1;
+    return word(a).compare(word(b));
   }
 
   char CharacterAt(const Ending& ending, int start, int p) const {
