@@ -23,6 +23,9 @@ namespace {
 using e2e::ExitStatus;
 using e2e::Redirection;
 
+// Ends its run by "Illegal function call" (error_stop_program.cpp).
+constexpr char kErrorStopProgram[] = KEYLEX_ERROR_STOP_PATH;
+
 class ExitPathsTest : public ::testing::Test {
  protected:
   // SIGQUIT and SIGSEGV would leave core files in the build folder.
@@ -224,8 +227,26 @@ TEST_F(ExitPathsTest, WithoutAnAlternateScreenEveryCellIsLeftAsTheProgramShowsIt
     // screen that it must leave; then ends the run.
     std::function<::testing::AssertionResult(TerminalSession&, Screen&)> run;
     ExitStatus status;
+    const char* program = kProgram;
   };
   const Case cases[] = {
+      {"an error stop, the function-key line on", false,
+       [](TerminalSession& session, Screen& expected) {
+         // Its text on row 1, the stop's message on row 3, the closing text on 5.
+         if (auto closing = session.WaitForText(5, 1, "Hit any key to return to system");
+             !closing) {
+           return closing;
+         }
+         if (!ShowsFunctionKeyLine(session.Snapshot())) {
+           return ::testing::AssertionFailure() << "no function-key line";
+         }
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected = WithRow25BlankedAs(session.Snapshot(), 5, 1);
+         std::this_thread::sleep_for(milliseconds(400));
+         session.Send("x");
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(1), kErrorStopProgram},
       {"Esc at the menu", false,
        [](TerminalSession& session, Screen& expected) {
          if (auto menu = ReachMenu(session); !menu) return menu;
@@ -294,6 +315,7 @@ TEST_F(ExitPathsTest, WithoutAnAlternateScreenEveryCellIsLeftAsTheProgramShowsIt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SessionOptions options = ProgramOptions();
+    options.argv = {c.program};
     options.environment["TERM"] = "linux";
     if (c.piped_input) options.stdin_from = Redirection::Pipe();
     TerminalSession session(options);
@@ -302,7 +324,11 @@ TEST_F(ExitPathsTest, WithoutAnAlternateScreenEveryCellIsLeftAsTheProgramShowsIt
     EXPECT_EQ(session.WaitExit(seconds(20)), c.status);
     EXPECT_TRUE(HandedBack(session));
     EXPECT_TRUE(SameCells(expected, session.Snapshot(), 25, 80));
-    EXPECT_EQ("", session.CapturedStderr());
+    if (c.status == ExitStatus::Exited(1)) {
+      EXPECT_EQ(0u, session.CapturedStderr().find("keylexicons: Illegal function call"));
+    } else {
+      EXPECT_EQ("", session.CapturedStderr());
+    }
   }
 }
 
