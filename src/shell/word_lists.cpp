@@ -2,6 +2,7 @@
 // lines through one small buffer.
 #include "shell/word_lists.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "search/phone_number.h"
 
@@ -28,6 +30,17 @@ bool IsFile(const std::string& path) {
   throw SearchError(message);
 }
 
+// The names in a folder, in one pass over it: cheaper than trying to open
+// each optional list, most of which no level has.
+std::set<std::string, std::less<>> NamesIn(const std::string& folder) {
+  std::set<std::string, std::less<>> names;
+  if (DIR* const dir = opendir(folder.c_str())) {
+    while (const dirent* const entry = readdir(dir)) names.emplace(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
@@ -37,6 +50,7 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
   const std::string scowl = dictionary_dir + "/scowl/";
   const std::string plain = dictionary_dir + "/words";
   if (IsFile(scowl + "english-words.10")) {
+    const auto present = NamesIn(scowl);
     std::vector<WordListFile> files;
     for (const int nn : kScowlLevels) {
       if (nn > level.value_or(kDefaultScowlLevel)) break;
@@ -44,8 +58,9 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
         files.push_back({scowl + list + std::to_string(nn), nn, "reinstall the scowl package"});
       }
       for (const char* list : kScowlOtherLists) {
-        files.push_back(
-            {scowl + list + std::to_string(nn), nn, "reinstall the scowl package", true});
+        const std::string name = list + std::to_string(nn);
+        if (!present.contains(name)) continue;
+        files.push_back({scowl + name, nn, "reinstall the scowl package", true});
       }
     }
     return files;
@@ -80,13 +95,9 @@ void ReadWordLists(const std::vector<WordListFile>& files,
   for (const WordListFile& file : files) {
     const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && file.optional) continue;
+    // A folder fails at its first read (EISDIR), which saves a stat of each
+    // of the many lists.
     if (fd < 0) Unreadable(file, errno);
-    struct stat info;
-    const int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error != 0) {
-      close(fd);
-      Unreadable(file, error);
-    }
     std::size_t kept = 0;   // the start of a line that the last chunk cut
     bool overlong = false;  // dropping a line longer than the buffer, up to its end
     while (true) {

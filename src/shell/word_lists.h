@@ -34,8 +34,9 @@ inline constexpr const char* kScowlOtherLists[] = {
     "english-contractions.",  "american-contractions."};
 
 // The lists to read from `dictionary_dir` (normally /usr/share/dict): `dictionary`
-// alone when given; else scowl's lists (kScowlWordLists, kScowlOtherLists)
-// for every level NN up to `level` (default kDefaultScowlLevel); else, when
+// alone when given; else scowl's lists for every level NN up to `level`
+// (default kDefaultScowlLevel): kScowlWordLists, then those of
+// kScowlOtherLists that are there (marked optional); else, when
 // scowl is not installed and no level was asked for, the plain list `words`.
 // Throws SearchError when none of them is there.
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,

@@ -34,7 +34,6 @@ class WordListsTest : public ::testing::Test {
 };
 
 TEST_F(WordListsTest, EveryLevelsFileNames) {
-  Write("scowl/english-words.10", "");
   const std::string scowl = (dir_ / "scowl").string() + "/";
   const char* const kLevels[] = {"10", "20", "35", "40", "50", "55", "60", "70", "80", "95"};
   const char* const kKinds[] = {"english-words",         "american-words",
@@ -44,7 +43,10 @@ TEST_F(WordListsTest, EveryLevelsFileNames) {
                                 "english-contractions",  "american-contractions"};
   std::vector<std::string> expected;
   for (const char* level : kLevels) {
-    for (const char* kind : kKinds) expected.push_back(scowl + kind + "." + level);
+    for (const char* kind : kKinds) {
+      Write(std::string("scowl/") + kind + "." + level, "");
+      expected.push_back(scowl + kind + "." + level);
+    }
   }
   std::vector<std::string> chosen;
   for (const WordListFile& file : ChooseWordLists(dir_.string(), std::nullopt, 95)) {
@@ -56,6 +58,12 @@ TEST_F(WordListsTest, EveryLevelsFileNames) {
   // The default stops at 70, a level asked for at that level.
   EXPECT_EQ(8u * std::size(kKinds), ChooseWordLists(dir_.string(), std::nullopt, {}).size());
   EXPECT_EQ(3u * std::size(kKinds), ChooseWordLists(dir_.string(), std::nullopt, 35).size());
+  // A list of the other kinds that a level lacks is not read; a words list is.
+  fs::remove(dir_ / "scowl/english-upper.20");
+  fs::remove(dir_ / "scowl/american-words.20");
+  const auto files = ChooseWordLists(dir_.string(), std::nullopt, 20);
+  EXPECT_EQ(2u * std::size(kKinds) - 1, files.size());
+  EXPECT_EQ(scowl + "american-words.20", files[std::size(kKinds) + 1].path);
 }
 
 TEST_F(WordListsTest, MissingOptionalListsArePassedOverMissingWordListsAreNot) {
