@@ -1,6 +1,7 @@
-// The index keeps the letters of all words in one string and chains the words of
-// one digit string through an array, so that loading allocates a few large
-// blocks, not one per word.
+// The index keeps the letters of all words in one string and the words in the
+// order of their digit strings in one array, so that loading allocates a few
+// large blocks, not one per word: the words of one digit string stand
+// together, and so do those that begin with the same digits.
 #include "search/word_index.h"
 
 #include <algorithm>
@@ -20,14 +21,10 @@ void WordIndex::Add(std::string_view list, int level) {
   ForEachLine(list, [&](std::string_view line) {
     if (!FoldEntry(line, bytes_, folded_)) return;
     if (folded_.size() < shortest_ || !KeepsWord(folded_, level)) return;
-    const std::string_view word = folded_;
-    std::uint32_t hash = kDigitHashStart;
-    for (const char c : word) hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
-    letters_.append(word);
+    letters_.append(folded_);
     starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
-    hashes_.push_back(hash);
     levels_.push_back(static_cast<std::uint8_t>(level));
-    longest_ = std::max(longest_, word.size());
+    longest_ = std::max(longest_, folded_.size());
   });
 }
 
@@ -36,11 +33,28 @@ std::size_t WordIndex::SlotOf(std::uint32_t hash) const {
   return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots_.size()) >> 32);
 }
 
+std::uint32_t WordIndex::HashOf(std::uint32_t w) const {
+  std::uint32_t hash = kDigitHashStart;
+  for (const char c : Word(w)) hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
+  return hash;
+}
+
 bool WordIndex::Dials(std::uint32_t w, std::string_view digits) const {
   const std::string_view word = Word(w);
   if (word.size() != digits.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
     if (bytes_[static_cast<unsigned char>(word[i])] != digits[i] - '0') return false;
+  }
+  return true;
+}
+
+bool WordIndex::SameDigits(std::uint32_t v, std::uint32_t w) const {
+  const std::string_view a = Word(v), b = Word(w);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (bytes_[static_cast<unsigned char>(a[i])] != bytes_[static_cast<unsigned char>(b[i])]) {
+      return false;
+    }
   }
   return true;
 }
@@ -55,107 +69,110 @@ int WordIndex::CompareDigits(std::uint32_t w, std::string_view digits) const {
   return word.size() < digits.size() ? -1 : 0;
 }
 
-bool WordIndex::SameDigits(std::uint32_t v, std::uint32_t w) const {
-  const std::string_view a = Word(v), b = Word(w);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (bytes_[static_cast<unsigned char>(a[i])] != bytes_[static_cast<unsigned char>(b[i])]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void WordIndex::ReserveFor(std::size_t list_bytes) {
   letters_.reserve(list_bytes);
   starts_.reserve(list_bytes / 2 + 2);
-  hashes_.reserve(list_bytes / 2 + 1);
   levels_.reserve(list_bytes / 2 + 1);
 }
 
 void WordIndex::Build() {
-  const std::uint32_t words = static_cast<std::uint32_t>(hashes_.size());
-  next_.assign(words, kNone);
-  // About 1.3 slots a word keeps the linear probes short.
-  slots_.assign(words + words / 3 + 1, Slot{});
-  for (std::uint32_t w = 0; w < words; ++w) {
-    std::size_t s = SlotOf(hashes_[w]);
-    while (true) {
-      Slot& slot = slots_[s];
-      if (slot.first == kNone) {
-        slot = {hashes_[w], w};
-        ++kept_;
-        break;
-      }
-      if (slot.hash == hashes_[w] && SameDigits(slot.first, w)) {
-        // The chain of w's digit string: w joins its end unless it is there.
-        std::uint32_t* link = &slot.first;
-        bool duplicate = false;
-        for (std::uint32_t v = slot.first; v != kNone; link = &next_[v], v = next_[v]) {
-          if (Word(v) == Word(w)) {
-            if (levels_[w] < levels_[v]) levels_[v] = levels_[w];
-            duplicate = true;
-            break;
-          }
-        }
-        if (!duplicate) {
-          *link = w;
-          ++kept_;
-        }
-        break;
-      }
-      if (++s == slots_.size()) s = 0;
-    }
-  }
-  hashes_ = {};  // only the slots need the hashes from now on
-  // Costs and the words that may run past a number's end, for the words kept.
-  costs_.assign(words, 0);
-  for (const Slot& slot : slots_) {
-    for (std::uint32_t w = slot.first; w != kNone; w = next_[w]) {
-      costs_[w] = WordCost(Word(w), levels_[w]);
-      if (Word(w).size() > kShortestOverlongCover) overlong_.push_back(w);
-    }
-  }
-  levels_ = {};
-  std::sort(overlong_.begin(), overlong_.end(), [this](std::uint32_t a, std::uint32_t b) {
+  const auto words = static_cast<std::uint32_t>(levels_.size());
+  // Every word in the order of its digits, then its letters: the same word
+  // from several lists stands together and is kept once, at its lowest level.
+  std::vector<std::uint32_t> order(words);
+  for (std::uint32_t w = 0; w < words; ++w) order[w] = w;
+  const auto digits_then_letters = [this](std::uint32_t a, std::uint32_t b) {
     const std::string_view x = Word(a), y = Word(b);
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
       const auto dx = bytes_[static_cast<unsigned char>(x[i])];
       const auto dy = bytes_[static_cast<unsigned char>(y[i])];
       if (dx != dy) return dx < dy;
     }
-    return x.size() < y.size();
-  });
-  // Where the words of each first four digits begin in overlong_.
-  static_assert(kShortestOverlongCover == 4);
-  overlong_buckets_.assign(10000 + 1, 0);
-  for (const std::uint32_t w : overlong_) {
-    std::size_t bucket = 0;
-    for (std::size_t i = 0; i < 4; ++i) bucket = bucket * 10 + bytes_[static_cast<unsigned char>(Word(w)[i])];
-    ++overlong_buckets_[bucket + 1];
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+  };
+  std::sort(order.begin(), order.end(), digits_then_letters);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (kept > 0 && Word(order[kept - 1]) == Word(order[i])) {
+      std::uint8_t& level = levels_[order[kept - 1]];
+      level = std::min(level, levels_[order[i]]);
+      continue;
+    }
+    order[kept++] = order[i];
   }
-  for (std::size_t b = 1; b < overlong_buckets_.size(); ++b) {
-    overlong_buckets_[b] += overlong_buckets_[b - 1];
+  order.resize(kept);
+  order.shrink_to_fit();
+  order_ = std::move(order);
+  kept_ = kept;
+
+  costs_.assign(words, 0);
+  for (const std::uint32_t w : order_) costs_[w] = WordCost(Word(w), levels_[w]);
+  levels_ = {};
+
+  // The groups, marked at their last word, and the hash table of their first.
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const bool last = i + 1 == order_.size() || !SameDigits(order_[i], order_[i + 1]);
+    if (last) {
+      order_[i] |= kLastOfGroup;
+      ++groups;
+    }
+  }
+  // About 1.3 slots a group keeps the linear probes short.
+  slots_.assign(groups + groups / 3 + 1, kNone);
+  tags_.assign(slots_.size(), 0);
+  for (std::size_t i = 0; i < order_.size();) {
+    const std::uint32_t hash = HashOf(order_[i]);
+    std::size_t s = SlotOf(hash);
+    while (slots_[s] != kNone) s = s + 1 == slots_.size() ? 0 : s + 1;
+    slots_[s] = static_cast<std::uint32_t>(i);
+    tags_[s] = static_cast<std::uint8_t>(hash >> 24);
+    while ((order_[i] & kLastOfGroup) == 0) ++i;
+    ++i;
+  }
+
+  // Where each first four digits begin among the words of four letters or more.
+  static_assert(kShortestOverlongCover == 4);
+  buckets_.assign(10000 + 1, static_cast<std::uint32_t>(order_.size()));
+  for (std::size_t b = 0; b < 10000; ++b) {
+    const char four[] = {static_cast<char>('0' + b / 1000), static_cast<char>('0' + b / 100 % 10),
+                         static_cast<char>('0' + b / 10 % 10), static_cast<char>('0' + b % 10)};
+    const std::string_view key(four, 4);
+    buckets_[b] = static_cast<std::uint32_t>(
+        std::lower_bound(order_.begin(), order_.end(), key,
+                         [this](std::uint32_t w, std::string_view d) {
+                           return CompareDigits(w, d) < 0;
+                         }) -
+        order_.begin());
+  }
+}
+
+void WordIndex::AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const {
+  for (std::size_t i = first;; ++i) {
+    const std::uint32_t w = order_[i] & ~kLastOfGroup;
+    matches.push_back({start, costs_[w], Word(w)});
+    if (order_[i] & kLastOfGroup) break;
   }
 }
 
 void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const {
-  // The words whose digits begin with the run from `start` to the end are
-  // together in overlong_; those with 1 to kLongestOverrun letters more run on.
+  // The words whose digits begin with the run from `start` to the end stand
+  // together in order_; those with 1 to kLongestOverrun letters more run on.
   for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
     const std::string_view rest = digits.substr(start);
     std::size_t bucket = 0;
     for (std::size_t i = 0; i < 4; ++i) bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
-    const auto first = overlong_.begin() + overlong_buckets_[bucket];
-    const auto last = overlong_.begin() + overlong_buckets_[bucket + 1];
-    auto at = std::lower_bound(first, last, rest,
-                               [this](std::uint32_t w, std::string_view d) {
-                                 return CompareDigits(w, d) < 0;
-                               });
+    const auto first = order_.begin() + buckets_[bucket];
+    const auto last = order_.begin() + buckets_[bucket + 1];
+    auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {
+      return CompareDigits(w, d) < 0;
+    });
     for (; at != last && CompareDigits(*at, rest) == 0; ++at) {
       const std::size_t size = Word(*at).size();
       if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
-        matches.push_back({static_cast<int>(start), costs_[*at], Word(*at)});
+        const std::uint32_t w = *at & ~kLastOfGroup;
+        matches.push_back({static_cast<int>(start), costs_[w], Word(w)});
       }
     }
   }
@@ -170,12 +187,11 @@ std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
       hash = ContinueDigitHash(hash, static_cast<unsigned>(digits[end] - '0'));
       if (end + 1 - start < shortest_) continue;
       const std::string_view run = digits.substr(start, end + 1 - start);
-      for (std::size_t s = SlotOf(hash); slots_[s].first != kNone;
+      const auto tag = static_cast<std::uint8_t>(hash >> 24);
+      for (std::size_t s = SlotOf(hash); slots_[s] != kNone;
            s = (s + 1 == slots_.size()) ? 0 : s + 1) {
-        if (slots_[s].hash != hash || !Dials(slots_[s].first, run)) continue;
-        for (std::uint32_t w = slots_[s].first; w != kNone; w = next_[w]) {
-          matches.push_back({static_cast<int>(start), costs_[w], Word(w)});
-        }
+        if (tags_[s] != tag || !Dials(order_[slots_[s]], run)) continue;
+        AddGroup(slots_[s], static_cast<int>(start), matches);
         break;
       }
     }

@@ -1,5 +1,6 @@
 // A dictionary index for many numbers: every word of the loaded lists, found by
-// the digits it dials through a hash table of digit strings.
+// the digits it dials through a hash table of digit strings, and by the digits
+// it begins with through the words sorted by their digits.
 #ifndef KEYLEX_SEARCH_WORD_INDEX_H_
 #define KEYLEX_SEARCH_WORD_INDEX_H_
 
@@ -43,36 +44,43 @@ class WordIndex {
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t first = kNone;  // the first word of the chain of this digit string
-  };
+  // The mark on the last word of a group in order_.
+  static constexpr std::uint32_t kLastOfGroup = 0x80000000u;
 
   std::string_view Word(std::uint32_t w) const {
+    w &= ~kLastOfGroup;
     return std::string_view(letters_).substr(starts_[w], starts_[w + 1] - starts_[w]);
   }
+  std::uint32_t HashOf(std::uint32_t w) const;
   bool Dials(std::uint32_t w, std::string_view digits) const;
   // Negative, 0 or positive as the digits of word w's first digits.size()
   // letters (all of them when it is shorter) sort before, equal or after
   // `digits`; a shorter word that agrees sorts before.
   int CompareDigits(std::uint32_t w, std::string_view digits) const;
-  void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
   bool SameDigits(std::uint32_t v, std::uint32_t w) const;
+  // Adds the words of the group at order_[first], all starting at `start`.
+  void AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const;
+  void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
   std::size_t SlotOf(std::uint32_t hash) const;
 
   const WordByteTable& bytes_;
   std::size_t shortest_;
   std::string letters_;                // every word's letters, one after another
   std::vector<std::uint32_t> starts_;  // word w is letters_[starts_[w], starts_[w + 1])
-  std::vector<std::uint32_t> hashes_;  // the hash of each word's digit string
-  std::vector<std::uint8_t> levels_;
-  std::vector<std::uint16_t> costs_;  // WordCost() of each word kept, after Build()
-  std::vector<std::uint32_t> next_;  // the next word of the same digit string
-  std::vector<Slot> slots_;
-  // The words that may run past a number's end, in the order of their digits.
-  std::vector<std::uint32_t> overlong_;
-  // overlong_[b[n], b[n + 1]) begin with the four digits of n.
-  std::vector<std::uint32_t> overlong_buckets_;
+  std::vector<std::uint8_t> levels_;   // until Build()
+  std::vector<std::uint16_t> costs_;   // WordCost() of each word kept, after Build()
+  // The words kept, in the order of their digit strings (then their letters):
+  // the words of one digit string, a group, stand together, the last one
+  // marked kLastOfGroup.
+  std::vector<std::uint32_t> order_;
+  // The hash table of the groups: the index into order_ of a group's first
+  // word (kNone: empty), and the top byte of its hash, which spares most
+  // probes a look at the word.
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint8_t> tags_;
+  // order_[b[n], b[n + 1]) are the words whose digits begin with the four
+  // digits of n: where words that may run past a number's end are looked for.
+  std::vector<std::uint32_t> buckets_;
   std::string folded_;  // the entry being added
   std::size_t kept_ = 0;
   std::size_t longest_ = 0;
