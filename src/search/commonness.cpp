@@ -7,7 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The letters are one long string literal, longer than the least the language
+// asks compilers to support; GCC and Clang take it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverlength-strings"
 #include "search/word_costs_table.inc"
+#pragma GCC diagnostic pop
 
 namespace keylex {
 

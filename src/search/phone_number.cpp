@@ -113,9 +113,11 @@ PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad, SpelledDigits
     }
   } else if (plus) {
     number.first_spelled = CountryCodeLength(number.digits);
-    if (bare && number.first_spelled < number.digits.size()) {
-      number.gaps[number.first_spelled] = "-";
+    if (number.first_spelled == number.digits.size()) {
+      throw SearchError("nothing to spell in '" + std::string(typed) +
+                        "': a country code stays digits (--every-digit spells it)");
     }
+    if (bare) number.gaps[number.first_spelled] = "-";
   }
   return number;
 }

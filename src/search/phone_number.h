@@ -54,9 +54,10 @@ std::size_t CountryCodeLength(std::string_view digits);
 
 // Reads a number made of digits, letters and separators, and an extension
 // after it ("x", "ext" or "ext." and digits, after a digit or a separator).
-// Throws SearchError naming the first other character, or when there is no
-// digit or letter at all. A North American number typed as bare digits gets
-// the usual grouping: 18003569377 is written 1-800-3569377.
+// Throws SearchError naming the first other character, when there is no
+// digit or letter at all, or when no digit is left to spell (a country code
+// alone). A North American number typed as bare digits gets the usual
+// grouping: 18003569377 is written 1-800-3569377.
 PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad,
                              SpelledDigits spelled = SpelledDigits::kSubscriber);
 
