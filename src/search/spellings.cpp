@@ -179,10 +179,8 @@ class Ranker {
   bool Has(int position, Kind kind, std::size_t index) {
     Merging& merging = best_[position][kind];
     if (!merging.started) Start(position, kind);
-    const auto later = [&](const Candidate& a, const Candidate& b) {
-      if (a.cost != b.cost) return a.cost > b.cost;
-      if (a.words != b.words) return a.words > b.words;
-      return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
+    const auto later = [this, position](const Candidate& a, const Candidate& b) {
+      return Later(position, a, b);
     };
     std::vector<Candidate>& heap = merging.heap;
     while (merging.list.size() <= index && merging.list.size() < keep_ && !heap.empty()) {
@@ -218,13 +216,17 @@ class Ranker {
       Candidate c{0, 0, source, -1, end, match, base, s == 0 ? 0 : 1};
       if (Advance(c)) merging.heap.push_back(c);
     }
-    // Heap order is set by Has() on its first pop: make it a heap now.
-    const auto later = [&](const Candidate& a, const Candidate& b) {
-      if (a.cost != b.cost) return a.cost > b.cost;
-      if (a.words != b.words) return a.words > b.words;
-      return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
+    const auto later = [this, position](const Candidate& a, const Candidate& b) {
+      return Later(position, a, b);
     };
     std::make_heap(merging.heap.begin(), merging.heap.end(), later);
+  }
+
+  // The heap order of candidates at `position`: true when `a` ranks after `b`.
+  bool Later(int position, const Candidate& a, const Candidate& b) const {
+    if (a.cost != b.cost) return a.cost > b.cost;
+    if (a.words != b.words) return a.words > b.words;
+    return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
   }
 
   // Moves candidate `c` on to the next entry of its source's list; false
