@@ -48,16 +48,37 @@ struct Merging {
   bool started = false;
 };
 
+// The vectors a ranking works in, kept from one number to the next so that a
+// batch of numbers does not allocate them anew each time.
+struct Workspace {
+  std::vector<std::vector<int>> starting;
+  std::vector<std::array<Merging, 2>> best;
+
+  void Reset(std::size_t positions) {
+    if (starting.size() < positions) starting.resize(positions);
+    if (best.size() < positions) best.resize(positions);
+    for (std::size_t p = 0; p < positions; ++p) {
+      starting[p].clear();
+      for (Merging& merging : best[p]) {
+        merging.list.clear();
+        merging.heap.clear();
+        merging.started = false;
+      }
+    }
+  }
+};
+
 class Ranker {
  public:
-  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::size_t keep)
+  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::size_t keep,
+         Workspace& workspace)
       : number_(number),
         matches_(matches),
         first_(static_cast<int>(number.first_spelled)),
         length_(static_cast<int>(number.digits.size()) - first_),
         keep_(keep),
-        starting_(length_ + 1),
-        best_(length_ + 1) {
+        starting_((workspace.Reset(static_cast<std::size_t>(length_ + 1)), workspace.starting)),
+        best_(workspace.best) {
     for (int m = 0; m < static_cast<int>(matches.size()); ++m) {
       const WordMatch& match = matches[m];
       if (match.start < 0 || match.start >= length_) continue;
@@ -293,11 +314,12 @@ class Ranker {
   int first_;
   int length_;
   std::size_t keep_;
-  // starting_[p]: the indexes of the matches that start at position p.
-  std::vector<std::vector<int>> starting_;
+  // starting_[p]: the indexes of the matches that start at position p
+  // (entries past length_ + 1 are left from longer numbers).
+  std::vector<std::vector<int>>& starting_;
   // best_[p][kind]: the best endings from position p of that kind, best first,
   // as far as they have been asked for.
-  std::vector<std::array<Merging, 2>> best_;
+  std::vector<std::array<Merging, 2>>& best_;
 };
 
 }  // namespace
@@ -306,7 +328,8 @@ std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max) {
   // One more than asked for, for the ending of kept digits alone.
   const std::size_t keep = max == 0 ? std::numeric_limits<std::size_t>::max() : max + 1;
-  return Ranker(number, matches, keep).Spellings(max);
+  thread_local Workspace workspace;
+  return Ranker(number, matches, keep, workspace).Spellings(max);
 }
 
 void KeepDistinctMatches(std::vector<WordMatch>& matches) {
