@@ -86,9 +86,11 @@ PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad, SpelledDigits
     text = text.substr(0, at);
   }
   number.gaps.emplace_back();
+  std::size_t trailing_letters = 0;  // digits typed as letters at the end
   for (const char c : text) {
     char digit = (c >= '0' && c <= '9') ? c : DigitOfLetter(keypad, c);
     if (digit != '\0') {
+      trailing_letters = digit == c ? 0 : trailing_letters + 1;
       number.digits += digit;
       number.gaps.emplace_back();
     } else if (IsNumberSeparator(c)) {
@@ -105,8 +107,18 @@ PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad, SpelledDigits
   const bool bare = std::all_of(number.gaps.begin() + 1, number.gaps.end(),
                                 [](const std::string& gap) { return gap.empty(); });
   if (spelled == SpelledDigits::kEvery) return number;
-  if (IsNorthAmerican(number.digits, plus)) {
-    number.first_spelled = number.digits.size() - 7;
+  // A North American number typed with a word that runs past its end
+  // (1-800-MATTRESS) has up to kLongestOverrun letters more; they are spelled
+  // with the subscriber's digits.
+  std::size_t over = 0;
+  while (over < 3 && over < trailing_letters &&
+         !IsNorthAmerican(std::string_view(number.digits).substr(0, number.digits.size() - over),
+                          plus)) {
+    ++over;
+  }
+  if (IsNorthAmerican(std::string_view(number.digits).substr(0, number.digits.size() - over),
+                      plus)) {
+    number.first_spelled = number.digits.size() - over - 7;
     if (bare) {
       if (number.digits.size() == 11) number.gaps[1] = "-";
       number.gaps[number.first_spelled] = "-";

@@ -38,8 +38,9 @@ struct PhoneNumber {
 enum class SpelledDigits {
   // The subscriber's own: of a North American number (10 digits not starting
   // with 0 or 1, or 11 starting with 1, with or without a leading +) the last
-  // seven; of another number with a leading +, all after the country code; of
-  // any other number, all of them.
+  // seven, and the up to three letters typed past them (1-800-MATTRESS); of
+  // another number with a leading +, all after the country code; of any other
+  // number, all of them.
   kSubscriber,
   kEvery,
 };
