@@ -24,9 +24,14 @@ inline constexpr std::size_t kShortestOverlongCover = 4;
 
 // Folds a line of a word list into `folded`: letters in small letters,
 // apostrophes dropped (Domino's is dominos). False when the line holds any
-// other byte or no letter, or more than kLongestWord letters.
+// other byte or no letter, or more than kLongestWord letters, and for the
+// possessive of a word ending in s (mattress's would be mattresss).
 inline bool FoldEntry(std::string_view line, const WordByteTable& bytes, std::string& folded) {
   folded.clear();
+  if (line.size() >= 3 && line.substr(line.size() - 2) == "'s" &&
+      (line[line.size() - 3] == 's' || line[line.size() - 3] == 'S')) {
+    return false;
+  }
   for (const char c : line) {
     const std::uint8_t meaning = bytes[static_cast<unsigned char>(c)];
     if (meaning == kSkipped) continue;

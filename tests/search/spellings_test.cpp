@@ -158,6 +158,7 @@ TEST(SpellingsTest, ListEntriesMatchWithoutCaseOrApostrophes) {
   const Case cases[] = {
       {"capitals and an apostrophe", "1-800-366-4667", {{"Domino's\n", 50}}, {"1-800-DOMINOS"}},
       {"a contraction", "366-8", {{"don't\n", 10}}, {"DONT"}},
+      {"the possessive of a word ending in s is left out", "628-8737", {{"mattress's\n", 35}}, {}},
       {"mixed case and all capitals", "33339-426", {{"FedEx\nIBM\n", 50}},
        {"FEDEX-IBM", "FEDEX-426", "33339-IBM"}},
       {"one word, once, in many forms", "3664667", {{"dominos\nDominos\nDOMINO'S\n", 50}},
