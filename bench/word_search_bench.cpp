@@ -87,7 +87,7 @@ std::string RandomDigits(std::mt19937& random, int length, char lowest) {
 // The words of the scowl lists up to level 95, small a-z only, one a line.
 std::string AllWords() {
   std::string words;
-  const auto files = keylex::ChooseWordLists("/usr/share/dict", std::nullopt, 95);
+  const auto files = keylex::ChooseWordLists("/usr/share/dict", {}, 95);
   keylex::ReadWordLists(files, [&](std::string_view text, int) {
     std::size_t p = 0;
     while (p < text.size()) {
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   }
   const double added = Median(loaded_rss) - Median(version_rss);
   const double files_kib = static_cast<double>(keylex::SizeOfWordLists(keylex::ChooseWordLists(
-                               "/usr/share/dict", std::nullopt, std::nullopt))) /
+                               "/usr/share/dict", {}, std::nullopt))) /
                            1024;
   Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
       Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",

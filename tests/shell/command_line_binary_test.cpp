@@ -58,7 +58,7 @@ TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {
   const Output out = RunProgram("--words --max 1", path);
   unlink(path);
   EXPECT_EQ(0, out.status);
-  EXPECT_EQ("683-3467: MUFFINS\n", out.text);
+  EXPECT_EQ("683-3467: MUFFINS\n0000:\n", out.text);
 }
 
 }  // namespace

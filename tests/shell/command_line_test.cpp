@@ -2,9 +2,11 @@
 // their messages and statuses, batch input, and --number against option 2.
 #include "shell/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,15 +50,29 @@ class CommandLineTest : public ::testing::Test {
     for (const auto& [nn, text] : words) Write("scowl/english-words." + std::to_string(nn), text);
   }
 
+  std::string Read(const std::string& name) {
+    std::ifstream file(dir_ / name);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
   struct Result {
     int status;
     std::string out, err;
   };
-  Result Run(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = RunCommandLine(args, in, out, err, setting_);
-    return {status, out.str(), err.str()};
+  // Runs the command line with `input` on standard input and the output and
+  // errors in files; `in` and `out`, when not -2, replace those descriptors.
+  Result Run(std::vector<std::string_view> args, const std::string& input = "", int in = -2,
+             int out = -2) {
+    Write("stdin", input);
+    CommandStreams streams;
+    streams.in = in != -2 ? in : open((dir_ / "stdin").c_str(), O_RDONLY);
+    streams.out = out != -2 ? out : open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    streams.err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int status = RunCommandLine(args, streams, setting_);
+    if (in == -2) close(streams.in);
+    if (out == -2) close(streams.out);
+    close(streams.err);
+    return {status, out == -2 ? Read("stdout") : "", Read("stderr")};
   }
 
   fs::path dir_;
@@ -70,7 +86,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   const Result help = Run({"--words", "--help", "--bogus"});  // the first of them counts
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: keylexicons\n"));
-  EXPECT_NE(std::string::npos, help.out.find("--keypad NAME"));
+  EXPECT_NE(std::string::npos, help.out.find("--keypad=NAME"));
   EXPECT_EQ("", help.err);
 }
 
@@ -81,17 +97,26 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatAndPointToHelp) {
     std::string message;
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
-      {{"--words", "-x"}, "unrecognized option '-x'"},
+      {{"--words", "-x"}, "invalid option -- 'x'"},
+      {{"--words", "--bogus=\x1b[2J"}, "unrecognized option '--bogus=\\x1B[2J'"},
       {{"228"}, "give --words or --number"},
       {{"--keypad", "e161"}, "give --words or --number"},
       {{"--number"}, "--number needs a WORD"},
-      {{"--words", "228", "--max"}, "option '--max' needs a value"},
-      {{"--words", "--max", "x", "228"}, "invalid --max 'x' (a whole number, 0 for all)"},
-      {{"--words", "--max=-1", "228"}, "invalid --max '-1' (a whole number, 0 for all)"},
+      {{"--words", "228", "--max"}, "option '--max' requires an argument"},
+      {{"--words", "228", "-m"}, "option requires an argument -- 'm'"},
+      {{"--words", "--max", "x", "228"}, "invalid --max 'x' (0 to 10000; 0 for all)"},
+      {{"--words", "--max=-1", "228"}, "invalid --max '-1' (0 to 10000; 0 for all)"},
+      {{"--words", "--max", "-1", "228"}, "invalid --max '-1' (0 to 10000; 0 for all)"},
+      {{"--words", "-m10001", "228"}, "invalid --max '10001' (0 to 10000; 0 for all)"},
       {{"--words", "--level", "5", "228"}, "invalid level '5' (a number from 10 to 95)"},
+      {{"--words", "--level", "9", "228"}, "invalid level '9' (a number from 10 to 95)"},
+      {{"--words", "-l96", "228"}, "invalid level '96' (a number from 10 to 95)"},
+      {{"--number", "--max", "3", "cat"}, "--max is for --words only"},
+      {{"--number", "-d", "/nonexistent", "cat"}, "--dictionary is for --words only"},
+      {{"--number", "--level=20", "cat"}, "--level is for --words only"},
       {{"--words", "--keypad=itu", "228"}, "invalid keypad 'itu' (classic or e161)"},
       {{"--words", "--number", "228"}, "--words and --number cannot be used together"},
-      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--words", "228", "1-800-$"}, "invalid character '$' in number '1-800-$'"},
       {{"--words", "--dictionary", "f", "--level", "20", "228"},
        "--level chooses among the scowl lists; it cannot go with --dictionary"},
@@ -163,18 +188,61 @@ TEST_F(CommandLineTest, PlainListsHaveNoCommonness) {
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary=" + mine, "724-6837"}).out);
 }
 
-TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAnError) {
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAnErrorWithItsReason) {
   WriteScowl({{10, "cat\n"}});
   const std::vector<std::vector<std::string_view>> commands = {
       {"--words", "228"}, {"--words"}, {"--number", "cat"}, {"--version"}};
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
-    std::istringstream in("228\n");
-    std::ostream broken(nullptr);  // every write fails
-    std::ostringstream err;
-    EXPECT_EQ(2, RunCommandLine(args, in, broken, err, setting_));
-    EXPECT_EQ("keylexicons: cannot write the output\n", err.str());
+    const Result r = Run(args, "228\n", -2, full);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("keylexicons: cannot write the output: No space left on device\n", r.err);
+    // A descriptor closed when the program started.
+    const Result closed = Run(args, "228\n", -2, -1);
+    EXPECT_EQ(2, closed.status);
+    EXPECT_EQ("keylexicons: cannot write the output: Bad file descriptor\n", closed.err);
   }
+  close(full);
+}
+
+TEST_F(CommandLineTest, BatchStopsAtTheFirstFailedWrite) {
+  WriteScowl({{10, "cat\n"}});
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += "228\n";
+  Write("many", lines);
+  const int in = open((dir_ / "many").c_str(), O_RDONLY);
+  const int full = open("/dev/full", O_WRONLY);
+  const Result r = Run({"--words"}, "", in, full);
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("keylexicons: cannot write the output: No space left on device\n", r.err);
+  EXPECT_LT(lseek(in, 0, SEEK_CUR), 200000) << "read on after the write failed";
+  close(in);
+  close(full);
+
+  // A reader that went away, with SIGPIPE ignored as some shells leave it.
+  int pipe_ends[2];
+  ASSERT_EQ(0, pipe(pipe_ends));
+  close(pipe_ends[0]);
+  const auto old = signal(SIGPIPE, SIG_IGN);
+  const Result gone = Run({"--words"}, lines, -2, pipe_ends[1]);
+  signal(SIGPIPE, old);
+  close(pipe_ends[1]);
+  EXPECT_EQ(2, gone.status);
+  EXPECT_EQ("keylexicons: cannot write the output: Broken pipe\n", gone.err);
+}
+
+TEST_F(CommandLineTest, StandardInputThatCannotBeReadIsAnError) {
+  WriteScowl({{10, "cat\n"}});
+  const int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  const Result r = Run({"--words"}, "", folder);
+  close(folder);
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("keylexicons: cannot read standard input: Is a directory\n", r.err);
+  const Result closed = Run({"--words", "-"}, "", -1);
+  EXPECT_EQ(2, closed.status);
+  EXPECT_EQ("keylexicons: cannot read standard input: Bad file descriptor\n", closed.err);
 }
 
 TEST_F(CommandLineTest, LongListsAreReadWholeLineByLine) {
@@ -195,10 +263,10 @@ TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) 
   WriteScowl({{10, "cat\nact\n"}, {20, "quiz\nsky\n"}});
   const Result two = Run({"--words", "228", "0000", "--max", "1", "2-2-8"});
   EXPECT_EQ(0, two.status);
-  EXPECT_EQ("228: ACT\n2-2-8: ACT\n", two.out);
+  EXPECT_EQ("228: ACT\n0000:\n2-2-8: ACT\n", two.out);
   const Result neither = Run({"--words", "0000", "111"});
   EXPECT_EQ(1, neither.status);
-  EXPECT_EQ("", neither.out);
+  EXPECT_EQ("0000:\n111:\n", neither.out) << "a line for every number";
   EXPECT_EQ("", neither.err);
   EXPECT_EQ("SKY\n", Run({"--words", "--keypad", "e161", "759"}).out);
   EXPECT_EQ("QUIZ\n", Run({"--words", "0840"}).out);
@@ -209,13 +277,16 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   WriteScowl({{10, "got\nhot\njunk\ncat\n"}});
   const Result r = Run({"--words", "--max", "2"}, "468-5865\n\n  0000  \n12$\n228\r\n");
   EXPECT_EQ(2, r.status) << "an invalid line";
-  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n228: CAT\n", r.out);
-  EXPECT_EQ("keylexicons: invalid character '$' in number '12$'\n", r.err);
+  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n\n0000:\n\n228: CAT\n", r.out)
+      << "every line gets a line";
+  EXPECT_EQ("keylexicons: line 4: invalid character '$' in number '12$'\n", r.err);
 
   EXPECT_EQ(0, Run({"--words"}, "0000\n228").status);
   const Result none = Run({"--words"}, "0000\n111\n");
   EXPECT_EQ(1, none.status);
-  EXPECT_EQ("", none.out);
+  EXPECT_EQ("0000:\n111:\n", none.out);
+  // "-" is standard input, between the numbers of the command line.
+  EXPECT_EQ("0000:\n228: CAT\n111:\n", Run({"--words", "0000", "-", "111"}, "228\n").out);
   EXPECT_EQ(1, Run({"--words"}, "").status);
 }
 
