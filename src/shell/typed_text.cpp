@@ -76,7 +76,7 @@ char PlainCharacter(char32_t code) {
 // How a message names a character the number may not hold.
 std::string Named(std::string_view text, char32_t code) {
   if (code == kNotUtf8) return Hex("byte 0x%02X", static_cast<unsigned char>(text[0]));
-  if (code > 0x20 && code < 0x7F) return std::string("'") + static_cast<char>(code) + "'";
+  if (code > 0x20 && code < 0x7F) return Quoted(text);
   std::string name = Hex("U+%04X", static_cast<unsigned>(code));
   if (Visible(code) && code != 0x20) name += " '" + std::string(text) + "'";
   return name;

@@ -4,7 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <thread>
 
 #include <csignal>
 #include <cstdlib>
@@ -306,6 +312,282 @@ TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("6833467\n0840\n1-800-3569377\n", r.out);
   EXPECT_EQ("7849\n", Run({"--number", "--keypad", "e161", "quiz"}).out);
+}
+
+TEST_F(CommandLineTest, InputBeyondWhatANumberCanBeIsRefusedWithoutBeingStored) {
+  WriteScowl({{10, "cat\n"}});
+  const std::string digits31(31, '2'), digits30 = "228" + std::string(27, '2');
+  const std::string blanks = std::string(300, ' ') + "228";
+  const struct {
+    std::vector<std::string_view> args;
+    std::string input, out, err;
+    int status;
+  } cases[] = {
+      {{"--words", digits31}, "", "",
+       "keylexicons: number '2222222222222222222222222222222' has 31 digits (a number has at "
+       "most 30)\n" + kTry, 2},
+      {{"--words", digits30, "--max", "1"}, "", "CAT-" + std::string(27, '2') + "\n", "", 0},
+      {{"--words", blanks}, "", "",
+       "keylexicons: number '" + std::string(40, ' ') + "'... is too long (a number has at most "
+       "30 digits)\n" + kTry, 2},
+      // A line of megabytes is reported by its number, not repeated, and the
+      // next line is still answered.
+      {{"--words"}, std::string(3 << 20, '2') + "\n228\n", "\n228: CAT\n",
+       "keylexicons: line 1: longer than 256 bytes (a number has at most 30 digits)\n", 2},
+      {{"--words"}, "228\n" + std::string(100000, '7'), "228: CAT\n\n",
+       "keylexicons: line 2: longer than 256 bytes (a number has at most 30 digits)\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+TEST_F(CommandLineTest, AllSpellingsStopAtTheBoundAndSaySo) {
+  // Every three-letter word of 2s: a number of 2s has more spellings than any
+  // memory holds.
+  std::string list;
+  for (const char a : {'a', 'b', 'c'})
+    for (const char b : {'a', 'b', 'c'})
+      for (const char c : {'a', 'b', 'c'}) list += std::string{a, b, c, '\n'};
+  Write("abc", list);
+  const std::string abc = (dir_ / "abc").string();
+  const Result r = Run({"--words", "--max", "0", "--dictionary", abc, std::string(30, '2')});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(10000, std::count(r.out.begin(), r.out.end(), '\n'));
+  EXPECT_EQ("keylexicons: '" + std::string(30, '2') +
+                "' has more than 10000 spellings; the best 10000 are shown\n",
+            r.err);
+  EXPECT_EQ("", Run({"--words", "--max", "0", "--dictionary", abc, "222222"}).err);
+}
+
+TEST_F(CommandLineTest, MessagesQuoteWhatWasTypedSafely) {
+  WriteScowl({{10, "cat\n"}});
+  const struct {
+    std::string typed, message;
+  } cases[] = {
+      {"5\x1b[2J", "invalid character U+001B in number '5\\x1B[2J'"},
+      {"5\x7f", "invalid character U+007F in number '5\\x7F'"},
+      {std::string("22\0008", 4), "invalid character U+0000 in number '22\\x008'"},
+      {"1-800-\xe2\x98\x83",
+       "invalid character U+2603 '\xe2\x98\x83' in number '1-800-\xe2\x98\x83'"},
+      {"22\xe2\x80\x8e" "8", "invalid character U+200E in number '22\\u200E8'"},
+      {"22\xe2", "invalid character byte 0xE2 in number '22\\xE2'"},
+      {"it's 2\\", "invalid character '\\'' in number 'it\\'s 2\\\\'"},
+      {"2\r8", "invalid character U+000D in number '2\\r8'"},
+      {std::string(50, '2') + "$",
+       "invalid character '$' in number '" + std::string(40, '2') + "'..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result r = Run({"--words"}, "228\n" + c.typed + "\n");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("228: CAT\n\n", r.out);
+    EXPECT_EQ("keylexicons: line 2: " + c.message + "\n", r.err);
+  }
+}
+
+TEST_F(CommandLineTest, DashesSpacesAndDigitsOfOtherScriptsAreTheirAsciiForms) {
+  WriteScowl({{10, "flowers\n"}});
+  const struct {
+    std::string typed, ascii;
+  } cases[] = {
+      {"1\xe2\x80\x91" "800\xe2\x80\x91" "3569377", "1-800-3569377"},  // non-breaking hyphens
+      {"1\xe2\x80\x93" "800\xe2\x80\x94" "3569377", "1-800-3569377"},  // en and em dashes
+      {"1\xc2\xa0" "800\xe2\x80\xaf" "3569377", "1 800 3569377"},      // no-break, narrow spaces
+      {"1\t800\t3569377\r", "1 800 3569377"},  // tabs, and a CR at the end
+      {"\xef\xbc\x91-\xef\xbc\x98\xef\xbc\x90\xef\xbc\x90-3569377", "1-800-3569377"},  // full width
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Result r = Run({"--words", c.typed});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(Run({"--words", c.ascii}).out, r.out);
+    EXPECT_NE(std::string::npos, r.out.find("-FLOWERS\n")) << r.out;
+    EXPECT_EQ(0, Run({"--words"}, c.typed + "\n").status);
+  }
+  // A CR at the end is the same on standard input and as an argument.
+  EXPECT_EQ("FLOWERS\n", Run({"--words", "3569377\r"}).out);
+  EXPECT_EQ("3569377: FLOWERS\n", Run({"--words"}, "3569377\r\n").out);
+}
+
+TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
+  const struct {
+    std::string list;
+    bool usable;
+  } cases[] = {
+      {"\xef\xbb\xbf" "cat\n", true},  // byte-order mark
+      {"cat  \t\n", true},            // trailing blanks
+      {"cat \r\n", true},
+      {"dog\rcat\r", true},  // CR line ends only
+      {"cat", true},
+      {"CAT\nACT\n", false},
+      {std::string("c\0a\0t\0\n\0", 8), false},  // UTF-16
+      {"\x01\x02\xff\xfe", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Write("list", c.list);
+    const std::string list = (dir_ / "list").string();
+    for (const auto& args : {std::vector<std::string_view>{"--words", "-d", list, "228"},
+                             std::vector<std::string_view>{"--words", "-d", list}}) {
+      const Result r = Run(args, "228\n");
+      if (c.usable) {
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(args.size() == 4 ? "CAT\n" : "228: CAT\n", r.out);
+      } else {
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ("keylexicons: " + list +
+                      ": no usable words (one word a line, small letters a-z)\n",
+                  r.err);
+      }
+    }
+  }
+}
+
+TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
+  const Result zero = Run({"--words", "--dictionary", "/dev/zero", "228"});
+  EXPECT_EQ(2, zero.status);
+  EXPECT_EQ("keylexicons: /dev/zero: not a regular file or a pipe\n", zero.err);
+
+  // A list over 4 GiB (a sparse file, read no further than its size).
+  const fs::path huge = dir_ / "huge";
+  std::ofstream(huge) << "cat\n";
+  fs::resize_file(huge, (std::uintmax_t{1} << 32) + 4096);
+  const Result big = Run({"--words", "--dictionary", huge.string(), "228"});
+  EXPECT_EQ(2, big.status);
+  EXPECT_EQ("keylexicons: " + huge.string() + ": word lists larger than 4 GiB are not read\n",
+            big.err);
+
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  setting_.pipe_wait_ms = 100;
+  const Result lonely = Run({"--words", "--dictionary", fifo.string(), "228"});
+  EXPECT_EQ(2, lonely.status);
+  EXPECT_EQ("keylexicons: " + fifo.string() +
+                ": nothing came through the pipe in 0.1 s (no writer?)\n",
+            lonely.err);
+
+  setting_.pipe_wait_ms = 10000;
+  std::thread writer([&] { std::ofstream(fifo) << "cat\nact\n"; });
+  const Result piped = Run({"--words", "--max", "0", "--dictionary", fifo.string(), "228"});
+  writer.join();
+  EXPECT_EQ(0, piped.status) << piped.err;
+  EXPECT_EQ("ACT\nCAT\n", piped.out);
+}
+
+TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
+  WriteScowl({{10, "cat\nact\nflowers\n"}, {95, "bat\n"}});
+  Write("one", "cab\n");
+  Write("two", "abc\n");
+  const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
+  const struct {
+    std::vector<std::string_view> args;
+    std::string out;
+  } cases[] = {
+      {{"-w", "-m", "1", "228"}, "ACT\n"},
+      {{"--words", "--max=1", "228"}, "ACT\n"},
+      {{"--wo", "--ma", "1", "228"}, "ACT\n"},   // abbreviations
+      {{"-wm1", "228"}, "ACT\n"},                // a cluster with its value
+      {{"228", "-m", "1", "--words"}, "ACT\n"},  // options after the operand
+      {{"--words", "-3569377"}, "FLOWERS\n"},   // a negative number is a number
+      {{"--words", "--max", "1", "-3569377"}, "FLOWERS\n"},
+      {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
+      {{"--number", "--", "--words"}, "--96737\n"},
+      {{"-w", "-l", "10", "-m0", "228"}, "ACT\nCAT\n"},  // --level at its bounds
+      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nCAT\nBAT\n"},
+      {{"-w", "-d", one, "-d", two, "-m0", "222"}, "ABC\nCAB\n"},  // every --dictionary
+      {{"-V"}, "keylexicons " + std::string(kVersion) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = Run(c.args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  EXPECT_EQ(0u, Run({"-h"}).out.find("Usage: keylexicons\n"));
+}
+
+TEST_F(CommandLineTest, ManyArgumentsAnswerAsManyLinesDo) {
+  WriteScowl({{10, "cat\nact\n"}});
+  std::vector<std::string> numbers;
+  std::string lines;
+  for (int i = 0; i < 100; ++i) {
+    numbers.push_back(i % 3 == 0 ? "228" : std::to_string(1000 + i));
+    lines += numbers.back() + "\n";
+  }
+  std::vector<std::string_view> args = {"--words"};
+  args.insert(args.end(), numbers.begin(), numbers.end());
+  const Result from_args = Run(args);
+  const Result from_lines = Run({"--words"}, lines);
+  EXPECT_EQ(0, from_args.status);
+  EXPECT_EQ(from_lines.out, from_args.out);
+  EXPECT_EQ(134, std::count(from_args.out.begin(), from_args.out.end(), '\n'));
+}
+
+TEST_F(CommandLineTest, JsonHasOneObjectANumber) {
+  WriteScowl({{10, "flowers\n"}, {20, "low\n"}});
+  const Result r = Run({"--words", "--json", "--max", "2"}, "1-800-356-9377\n0000\n12$\n");
+  EXPECT_EQ(2, r.status);
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<nlohmann::json> objects;
+  while (std::getline(lines, line)) objects.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(3u, objects.size()) << r.out;
+  EXPECT_EQ("1-800-356-9377", objects[0]["number"]);
+  ASSERT_EQ(2u, objects[0]["spellings"].size());
+  const nlohmann::json& best = objects[0]["spellings"][0];
+  EXPECT_EQ(1, best["rank"]);
+  EXPECT_EQ("1-800-FLOWERS", best["text"]);
+  EXPECT_EQ(nlohmann::json::array({"FLOWERS"}), best["words"]);
+  EXPECT_EQ(7, best["covered"]);
+  EXPECT_EQ(2, objects[0]["spellings"][1]["rank"]);
+  EXPECT_EQ(nlohmann::json::array(), objects[1]["spellings"]);
+  EXPECT_EQ(3, objects[2]["line"]);
+  EXPECT_EQ("invalid character '$' in number '12$'", objects[2]["error"]);
+  EXPECT_EQ("{\"number\":\"6833467\",\"word\":\"muffins\"}\n",
+            Run({"--number", "--json", "muffins"}).out);
+}
+
+TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
+  for (const int nn : {10, 20, 35, 40, 50, 55, 60, 70}) {
+    Write("mine/english-words." + std::to_string(nn), nn == 10 ? "cat\n" : "");
+    Write("mine/american-words." + std::to_string(nn), "");
+  }
+  setting_.scowl_dir = (dir_ / "mine").string();
+  EXPECT_EQ("CAT\n", Run({"--words", "228"}).out);
+  setting_.scowl_dir = dir_.string();
+  const Result none = Run({"--words", "228"});
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ("keylexicons: KEYLEXICONS_WORDS names " + dir_.string() +
+                ", which has no english-words.10\n",
+            none.err);
+
+  setting_.scowl_dir.reset();
+  Write("words", "cat\n");
+  const Result plain = Run({"--words", "228"});
+  EXPECT_EQ("CAT\n", plain.out);
+  EXPECT_EQ("keylexicons: the scowl word lists are missing; reading " + dir_.string() +
+                "/words, whose words are all equally common (install the scowl package)\n",
+            plain.err);
+}
+
+TEST_F(CommandLineTest, ATerminalIsToldWhatTheProgramWaitsFor) {
+  WriteScowl({{10, "cat\n"}});
+  int terminal = -1, typist = -1;
+  ASSERT_EQ(0, openpty(&typist, &terminal, nullptr, nullptr, nullptr));
+  ASSERT_EQ(4, write(typist, "228\n", 4));
+  ASSERT_EQ(1, write(typist, "\x04", 1));  // Ctrl+D
+  const Result r = Run({"--words"}, "", terminal);
+  close(terminal);
+  close(typist);
+  EXPECT_EQ("228: CAT\n", r.out);
+  EXPECT_EQ("keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n", r.err);
+  EXPECT_EQ("", Run({"--words"}, "228\n").err) << "no prompt when the input is no terminal";
 }
 
 }  // namespace
