@@ -37,7 +37,7 @@ endfunction()
 
 # The manual page as installed; tests/package formats and compares this build/man copy.
 set(KEYLEX_MANUAL ${CMAKE_BINARY_DIR}/man/keylexicons.1)
-keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1 ".TH ")
+keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1.in ".TH ")
 install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's changelog (a native package: the project's own changes, newest
