@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/stream_io.h"
+#include "platform/streams/stream_io.h"
 
 namespace keylex::bench {
 namespace {

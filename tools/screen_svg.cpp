@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/stream_io.h"
+#include "platform/streams/stream_io.h"
 
 namespace keylex {
 namespace {

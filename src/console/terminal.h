@@ -1,8 +1,9 @@
 // The seam between the console and the machine it runs on: a Display that shows
 // the text screen, a KeySource that delivers PC keys, and a Teletype for
-// redirected standard output. The console owns this port; platform/ implements
-// it (the real terminal, redirected streams, and platform/memory_terminal.h,
-// the in-memory one that tests drive) and the console never includes platform/.
+// redirected standard output. The console owns this port; each folder under
+// platform/ implements it (terminal/, the real terminal; streams/, redirected
+// streams; memory/, the in-memory one that tests drive) and the console never
+// includes platform/.
 #ifndef KEYLEX_CONSOLE_TERMINAL_H_
 #define KEYLEX_CONSOLE_TERMINAL_H_
 
@@ -66,6 +67,13 @@ class Teletype {
   virtual ~Teletype() = default;
   // Sends bytes to redirected standard output as they are.
   virtual void Write(std::string_view bytes) = 0;
+};
+
+// No usable display can be had (for example TERM=dumb on a terminal). The
+// message is for standard error.
+class PlatformError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Everything the console runs on. `teletype` is null when standard output is

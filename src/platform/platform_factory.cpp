@@ -14,11 +14,11 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/curses_display.h"
-#include "platform/stream_io.h"
-#include "platform/terminfo_keys.h"
-#include "platform/tty_keys.h"
-#include "platform/tty_session.h"
+#include "platform/keys/terminfo_keys.h"
+#include "platform/streams/stream_io.h"
+#include "platform/terminal/curses_display.h"
+#include "platform/terminal/tty_keys.h"
+#include "platform/terminal/tty_session.h"
 
 namespace keylex {
 namespace {

@@ -3,19 +3,9 @@
 #ifndef KEYLEX_PLATFORM_PLATFORM_FACTORY_H_
 #define KEYLEX_PLATFORM_PLATFORM_FACTORY_H_
 
-#include <stdexcept>
-#include <string>
-
 #include "console/terminal.h"
 
 namespace keylex {
-
-// No usable display can be had (for example TERM=dumb on a terminal). The
-// message is for standard error.
-class PlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Opens the platform. A terminal on standard input or output is taken over
 // (alternate screen, raw modes) until the returned Platform is destroyed,

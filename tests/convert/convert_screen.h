@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "convert/conversions.h"
-#include "platform/memory_terminal.h"
+#include "platform/memory/memory_terminal.h"
 #include "support/screen_text.h"
 
 namespace keylex::testing {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
-#include "platform/key_table.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/keys/key_table.h"
 
 namespace keylex::fuzz {
 namespace {

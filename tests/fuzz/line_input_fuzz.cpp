@@ -21,7 +21,7 @@
 #include "console/console.h"
 #include "console/line_input.h"
 #include "fuzz_support.h"
-#include "platform/memory_terminal.h"
+#include "platform/memory/memory_terminal.h"
 
 namespace keylex::fuzz {
 namespace {

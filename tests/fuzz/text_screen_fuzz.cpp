@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "fuzz_support.h"
-#include "platform/memory_terminal.h"
+#include "platform/memory/memory_terminal.h"
 
 namespace keylex::fuzz {
 namespace {

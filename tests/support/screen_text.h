@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/memory_terminal.h"
+#include "platform/memory/memory_terminal.h"
 
 namespace keylex::testing {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/stream_io.h"
+#include "platform/streams/stream_io.h"
 
 namespace keylex::e2e {
 

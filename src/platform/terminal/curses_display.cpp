@@ -1,0 +1,459 @@
+// The ncursesw display. curses writes into a pipe (never the terminal);
+// Forward() sends what it wrote, with our own mode strings, in one write.
+#include "platform/terminal/curses_display.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/streams/stream_io.h"
+#include "platform/terminal/display_style.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/terminal_traits.h"
+
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>  // after curses.h; its capability macros are not used here
+
+namespace keylex {
+namespace {
+
+// Descriptions tried, in order, when TERM is unset or has no terminfo entry.
+constexpr const char* kFallbackTerms[] = {"xterm-256color", "xterm", "ansi"};
+
+// Sets an environment variable for the lifetime of the object. curses takes
+// the terminal size from LINES and COLUMNS when its output is not the
+// terminal itself.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, int value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, std::to_string(value).c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The terminal's size, if it tells.
+std::optional<std::pair<int, int>> TerminalSize(int fd) {  // rows, columns
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return std::pair<int, int>(size.ws_row, size.ws_col);
+}
+
+// The terminal's size as curses is to take it from the environment.
+class ScopedSize {
+ public:
+  explicit ScopedSize(int fd) {
+    if (auto size = TerminalSize(fd)) {
+      lines_.emplace("LINES", size->first);
+      columns_.emplace("COLUMNS", size->second);
+    }
+  }
+
+ private:
+  std::optional<ScopedEnv> lines_;
+  std::optional<ScopedEnv> columns_;
+};
+
+// True when the locale can show `c` in one cell.
+bool LocaleShows(char32_t c) {
+  const auto wide = static_cast<wchar_t>(c);
+  if (!std::iswprint(static_cast<wint_t>(wide)) || wcwidth(wide) != 1) return false;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, wide, &state) != static_cast<std::size_t>(-1);
+}
+
+std::string StringCapability(const char* capname) {
+  const char* value = tigetstr(capname);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  return value;
+}
+
+// Cancels the loaded entry's orig_colors (oc): curses sends it whenever it
+// takes the terminal, and at its end, to reset every palette entry, which
+// loses a palette the user has set although the display changes none. The
+// string is emptied in place, in the entry that curses reads it from.
+void CancelPaletteReset() {
+  char* value = tigetstr("oc");
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) value[0] = '\0';
+}
+
+// True when the terminfo database has an entry for `name`. Asked before
+// newterm(), which does not free what it allocated when it fails.
+bool HasEntry(const std::string& name, int fd) {
+  int error = 0;
+  if (setupterm(name.c_str(), fd, &error) != OK) return false;
+  del_curterm(cur_term);
+  return true;
+}
+
+// Takes everything curses has written into the pipe, without waiting.
+std::string DrainPipe(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n < static_cast<ssize_t>(sizeof buffer) && !(n < 0 && errno == EINTR)) return bytes;
+  }
+}
+
+// The pipe that curses writes into: [0] read (non-blocking), [1] write. Made
+// large enough that no update can fill it (a full repaint is some 50 KB).
+bool MakeOutputPipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort; 64 KB by default
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+}  // namespace
+
+struct CursesDisplay::State {
+  int memory_fd = -1;  // the write end of the pipe curses writes into
+  int pipe_read_fd = -1;
+  std::FILE* memory = nullptr;
+  SCREEN* screen = nullptr;
+  ColourDepth depth = ColourDepth::kMonochrome;
+  TerminalTraits traits;
+  GlyphTable glyphs;
+  bool software_blink = false;
+  Clock::time_point blink_epoch = Clock::now();
+  Clock::time_point drawn_at = blink_epoch;  // the time whose blink phase is shown
+
+  Frame model = {};  // the cells last presented
+  bool model_blinks = false;
+  CursorView cursor;
+
+  Frame shown = {};  // what stdscr holds in the 80x25 area
+  bool shown_valid = false;
+  std::optional<CursorView> shown_cursor;
+  int visibility = -1;  // the curs_set() state sent; -1 unknown
+  std::optional<CursorShape> shape_sent;
+  std::pair<int, int> notice_size{0, 0};  // the size the notice was drawn for
+
+  std::string extras;  // our own mode strings, sent after curses' output
+  // The terminal's rmkx: cursor keys and keypad in normal mode, as curses
+  // leaves them at every endwin(). Sent at the start and on every resume too,
+  // whatever an earlier program left, because the key table reads PuTTY's
+  // `\eOD` as Ctrl+Left (KeyTable::BuiltIn); so plain arrows come as `\e[D`.
+  std::string normal_keys;
+
+  std::string StartStrings() const { return StartModes(traits) + normal_keys; }
+
+  cchar_t MakeCell(Cell cell) const {
+    const CellStyle style = StyleFor(cell.attr, depth);
+    const Glyph& glyph = glyphs[cell.ch];
+    attr_t attrs = A_NORMAL;
+    if (style.bold) attrs |= A_BOLD;
+    if (style.blink) attrs |= A_BLINK;
+    if (style.reverse) attrs |= A_REVERSE;
+    wchar_t text[2] = {static_cast<wchar_t>(glyph.ch), L'\0'};
+    if (glyph.kind == Glyph::Kind::kAcs) {
+      const chtype acs = NCURSES_ACS(static_cast<unsigned char>(glyph.ch));
+      text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+      attrs |= acs & A_ATTRIBUTES;
+    }
+    cchar_t out{};
+    setcchar(&out, text, attrs, static_cast<short>(style.pair), nullptr);
+    return out;
+  }
+};
+
+CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::string& term)
+    : session_(std::move(session)), state_(std::make_unique<State>()) {
+  State& s = *state_;
+  int fds[2] = {-1, -1};
+  if (MakeOutputPipe(fds)) {
+    s.pipe_read_fd = fds[0];
+    s.memory_fd = fds[1];
+    s.memory = fdopen(s.memory_fd, "w");
+  }
+  if (s.memory == nullptr) {
+    if (s.memory_fd >= 0) close(s.memory_fd);
+    if (s.pipe_read_fd >= 0) close(s.pipe_read_fd);
+    throw PlatformError(std::string("keylexicons: cannot make the screen buffer: ") +
+                        std::strerror(errno));
+  }
+  std::vector<std::string> names;
+  if (!term.empty()) names.push_back(term);
+  for (const char* name : kFallbackTerms) {
+    if (name != term) names.emplace_back(name);
+  }
+  {
+    ScopedSize size(session_->display_fd());
+    for (const std::string& name : names) {
+      if (!HasEntry(name, s.memory_fd)) continue;
+      s.screen = newterm(name.c_str(), s.memory, s.memory);
+      if (s.screen != nullptr) break;
+    }
+  }
+  if (s.screen == nullptr) {
+    std::fclose(s.memory);
+    close(s.pipe_read_fd);
+    throw PlatformError("keylexicons: no terminal description for TERM=" +
+                        (term.empty() ? std::string("(unset)") : term) +
+                        ", nor for xterm-256color, xterm or ansi; install the terminfo "
+                        "database (Debian package ncurses-base)");
+  }
+  if (StringCapability("cup").empty()) {
+    delscreen(s.screen);
+    std::fclose(s.memory);
+    close(s.pipe_read_fd);
+    throw PlatformError("keylexicons: TERM=" + term +
+                        " describes a terminal that cannot move the cursor; a full-screen "
+                        "terminal is needed (one with cursor addressing, such as "
+                        "TERM=xterm-256color)");
+  }
+
+  CancelPaletteReset();
+  typeahead(-1);  // doupdate() must not hold output back while keys wait
+  nonl();         // the session turns output processing off
+  leaveok(stdscr, TRUE);
+  if (has_colors()) start_color();
+  s.depth = ChooseColourDepth(has_colors(), COLORS, COLOR_PAIRS);
+  if (s.depth != ColourDepth::kMonochrome) {
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);  // pair 0, never the terminal's colours
+    for (int pair = 1; pair < PairCount(s.depth); ++pair) {
+      const PairColours colours = ColoursOfPair(pair, s.depth);
+      init_pair(static_cast<short>(pair), static_cast<short>(colours.foreground),
+                static_cast<short>(colours.background));
+    }
+  }
+  const auto env_set = [](const char* name) { return std::getenv(name) != nullptr; };
+  s.traits = DetectTraits(
+      term, env_set,
+      TerminfoFacts{!StringCapability("Ss").empty(), !StringCapability("blink").empty()});
+  s.software_blink = !s.traits.blinks;
+  s.normal_keys = StringCapability("rmkx");
+  s.glyphs = BuildGlyphTable(LocaleShows);
+
+  session_->SetReset(EmergencyReset(s.traits, StringCapability("sgr0") + StringCapability("op"),
+                                    StringCapability("cnorm"), StringCapability("rmcup")));
+  session_->set_screen(this);
+  session_->EnterRunModes();
+  // Until its first endwin(), curses flushes its output after every cursor
+  // move: one write per changed row. Going through endwin() once (its output
+  // is dropped; the session owns the terminal's modes) makes the next update
+  // take the terminal as on a resume, and from then on curses buffers each
+  // update whole.
+  endwin();
+  std::fflush(s.memory);
+  DrainPipe(s.pipe_read_fd);
+  s.extras += s.StartStrings();
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  doupdate();
+  // Hidden only now, on the alternate screen: a terminal that saves the
+  // cursor's visibility on entering it brings back a visible one on leaving.
+  SetVisibility(0);
+  Forward();
+}
+
+CursesDisplay::~CursesDisplay() {
+  State& s = *state_;
+  session_->set_screen(nullptr);
+  if (!session_->suspended()) {
+    endwin();
+    // Without an alternate screen, the shell goes on from the screen as the
+    // program left it: curses has put the cursor on the bottom row, the
+    // program's own cursor (the top left of a cleared screen) is where it
+    // belongs.
+    if (StringCapability("smcup").empty()) MoveToFinalCursor();
+    s.extras += EndModes(s.traits);
+    Forward();
+  }
+  session_->SetReset("");
+  session_->RestoreModes();
+  delscreen(s.screen);
+  std::fclose(s.memory);
+  close(s.pipe_read_fd);
+}
+
+void CursesDisplay::Present(const TextScreen& screen, const CursorView& cursor) {
+  State& s = *state_;
+  s.model = CellsOf(screen);
+  s.model_blinks = s.software_blink && HasBlinkingCell(s.model);
+  s.cursor = cursor;
+  Draw(Clock::now());
+}
+
+void CursesDisplay::Draw(Clock::time_point now) {
+  State& s = *state_;
+  if (session_->suspended()) return;
+  if (LINES < kRows || COLS < kColumns) {
+    DrawNotice();
+    return;
+  }
+  s.notice_size = {0, 0};
+  s.drawn_at = now;
+  const bool blink_visible = !s.software_blink || BlinkVisible(s.blink_epoch, now);
+  const Frame next = RenderFrame(s.model, s.software_blink, blink_visible);
+  const std::vector<CellRun> runs = ChangedRuns(s.shown_valid ? &s.shown : nullptr, next);
+  if (runs.empty() && s.shown_cursor == s.cursor) return;
+
+  if (!s.shown_valid) werase(stdscr);
+  cchar_t cells[kColumns];
+  for (const CellRun& run : runs) {
+    for (int i = 0; i < run.length; ++i) {
+      cells[i] = s.MakeCell(next[run.row - 1][run.column - 1 + i]);
+    }
+    mvwadd_wchnstr(stdscr, run.row - 1, run.column - 1, cells, run.length);
+  }
+  s.shown = next;
+  s.shown_valid = true;
+
+  const CursorView& cursor = s.cursor;
+  if (cursor.visible) {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, cursor.row - 1, cursor.column - 1);
+  } else {
+    leaveok(stdscr, TRUE);
+    SetVisibility(0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (cursor.visible) {
+    const bool was_hidden = s.visibility == 0;
+    SetVisibility(CursorVisibility(s.traits.cursor, cursor.shape));
+    // The Linux console's visibility strings also reset the shape.
+    if (was_hidden || s.shape_sent != cursor.shape) {
+      s.extras += CursorShapeSequence(s.traits.cursor, cursor.shape);
+      s.shape_sent = cursor.shape;
+    }
+  }
+  s.shown_cursor = cursor;
+  Forward();
+}
+
+void CursesDisplay::MoveToFinalCursor() {
+  State& s = *state_;
+  const bool screen_shown = s.shown_valid && LINES >= kRows && COLS >= kColumns;
+  const int row = screen_shown ? s.cursor.row : 1;
+  const int column = screen_shown ? std::min(s.cursor.column, kColumns) : 1;
+  if (const char* move = tiparm(StringCapability("cup").c_str(), row - 1, column - 1)) {
+    s.extras += WithoutPadding(move);
+  }
+}
+
+void CursesDisplay::DrawNotice() {
+  State& s = *state_;
+  const std::pair<int, int> size{COLS, LINES};
+  if (s.notice_size == size) return;
+  werase(stdscr);
+  for (const NoticeLine& line : SizeNotice(COLS, LINES)) {
+    std::vector<cchar_t> cells;
+    for (char c : line.text) {
+      cells.push_back(s.MakeCell(Cell{static_cast<std::uint8_t>(c), kLightGreyOnBlack}));
+    }
+    mvwadd_wchnstr(stdscr, line.row, line.column, cells.data(), static_cast<int>(cells.size()));
+  }
+  leaveok(stdscr, TRUE);
+  SetVisibility(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  Forward();
+  s.notice_size = size;
+  s.shown_valid = false;
+  s.shown_cursor.reset();
+}
+
+void CursesDisplay::SetVisibility(int visibility) {
+  State& s = *state_;
+  if (s.visibility == visibility) return;
+  curs_set(visibility);
+  s.visibility = visibility;
+}
+
+void CursesDisplay::Bell() {
+  if (session_->suspended()) return;
+  beep();
+  Forward();
+}
+
+std::string CursesDisplay::TerminfoString(const char* capname) const {
+  return StringCapability(capname);
+}
+
+std::optional<ScreenEvents::Clock::time_point> CursesDisplay::NextRedraw() const {
+  const State& s = *state_;
+  if (!s.model_blinks || !s.shown_valid || session_->suspended()) return std::nullopt;
+  return NextBlinkChange(s.blink_epoch, s.drawn_at);
+}
+
+void CursesDisplay::Redraw(Clock::time_point now) { Draw(now); }
+
+void CursesDisplay::Resized() {
+  State& s = *state_;
+  if (session_->suspended()) return;
+  if (auto size = TerminalSize(session_->display_fd())) {
+    if (size->first != LINES || size->second != COLS) resizeterm(size->first, size->second);
+  }
+  s.shown_valid = false;
+  s.shown_cursor.reset();
+  s.notice_size = {0, 0};
+  clearok(curscr, TRUE);
+  Draw(Clock::now());
+}
+
+void CursesDisplay::Resumed() {
+  State& s = *state_;
+  if (session_->suspended()) return;
+  // The stop has handed the terminal back already. Telling curses so (its
+  // output is dropped) makes the next update take the terminal again: the
+  // alternate screen, attributes, cursor visibility and a full repaint.
+  endwin();
+  std::fflush(s.memory);
+  DrainPipe(s.pipe_read_fd);
+  if (auto size = TerminalSize(session_->display_fd())) {
+    if (size->first != LINES || size->second != COLS) resizeterm(size->first, size->second);
+  }
+  s.extras = s.StartStrings();
+  s.shape_sent.reset();
+  s.shown_valid = false;
+  s.shown_cursor.reset();
+  s.notice_size = {0, 0};
+  ScopedSize size(session_->display_fd());  // curses reads the size again
+  Draw(Clock::now());
+}
+
+void CursesDisplay::Forward() {
+  State& s = *state_;
+  std::fflush(s.memory);
+  std::string bytes = DrainPipe(s.pipe_read_fd);
+  bytes += s.extras;
+  s.extras.clear();
+  if (!bytes.empty()) WriteAll(session_->display_fd(), bytes);
+}
+
+}  // namespace keylex

@@ -1,0 +1,106 @@
+// Frames, their differences, the blink clock and the size notice.
+#include "platform/terminal/frame.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace keylex {
+
+Frame CellsOf(const TextScreen& screen) {
+  Frame cells;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      cells[row - 1][column - 1] = screen.At(row, column);
+    }
+  }
+  return cells;
+}
+
+Frame RenderFrame(const Frame& cells, bool software_blink, bool blink_visible) {
+  if (!software_blink) return cells;
+  Frame frame = cells;
+  for (auto& row : frame) {
+    for (Cell& cell : row) {
+      if (!Blinks(cell.attr)) continue;
+      cell.attr &= 0x7F;
+      if (!blink_visible) cell.ch = ' ';
+    }
+  }
+  return frame;
+}
+
+bool HasBlinkingCell(const Frame& cells) {
+  for (const auto& row : cells) {
+    for (const Cell& cell : row) {
+      if (Blinks(cell.attr)) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
+  std::vector<CellRun> runs;
+  for (int r = 0; r < kRows; ++r) {
+    if (shown == nullptr) {
+      runs.push_back(CellRun{r + 1, 1, kColumns});
+      continue;
+    }
+    const auto& old_row = (*shown)[r];
+    const auto& new_row = next[r];
+    if (old_row == new_row) continue;  // most rows, most of the time
+    int c = 0;
+    while (c < kColumns) {
+      if (old_row[c] == new_row[c]) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      while (c < kColumns && old_row[c] != new_row[c]) ++c;
+      runs.push_back(CellRun{r + 1, start + 1, c - start});
+    }
+  }
+  return runs;
+}
+
+bool BlinkVisible(std::chrono::steady_clock::time_point epoch,
+                  std::chrono::steady_clock::time_point now) {
+  return ((now - epoch) / kBlinkHalfPeriod) % 2 == 0;
+}
+
+std::chrono::steady_clock::time_point NextBlinkChange(std::chrono::steady_clock::time_point epoch,
+                                                      std::chrono::steady_clock::time_point now) {
+  const auto elapsed_halves = (now - epoch) / kBlinkHalfPeriod;
+  return epoch + (elapsed_halves + 1) * kBlinkHalfPeriod;
+}
+
+std::vector<NoticeLine> SizeNotice(int columns, int rows) {
+  std::vector<NoticeLine> lines;
+  if (columns <= 0 || rows <= 0) return lines;
+  const std::string text = "KEYLEXICONS needs a terminal of at least " + std::to_string(kColumns) +
+                           " columns and " + std::to_string(kRows) + " rows (this one is " +
+                           std::to_string(columns) + "x" + std::to_string(rows) + ")";
+  std::vector<std::string> wrapped;
+  std::istringstream words(text);
+  std::string word;
+  std::string line;
+  while (words >> word) {
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+      wrapped.push_back(line);
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) wrapped.push_back(line);
+  if (static_cast<int>(wrapped.size()) > rows) wrapped.resize(rows);
+  const int top = (rows - static_cast<int>(wrapped.size())) / 2;
+  for (int i = 0; i < static_cast<int>(wrapped.size()); ++i) {
+    std::string& text_line = wrapped[i];
+    if (static_cast<int>(text_line.size()) > columns) text_line.resize(columns);
+    const int left = (columns - static_cast<int>(text_line.size())) / 2;
+    lines.push_back(NoticeLine{top + i, left, text_line});
+  }
+  return lines;
+}
+
+}  // namespace keylex
