@@ -12,6 +12,10 @@ include(GNUInstallDirs)
 
 install(TARGETS keylexicons RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Completion of the options for bash, where bash-completion looks for it
+# under the prefix (share/ is among its XDG_DATA_DIRS).
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/keylexicons.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME keylexicons)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT license)
 
