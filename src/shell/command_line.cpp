@@ -161,8 +161,10 @@ void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& file
 int SpellNumbers(Request request, const CommandStreams& streams,
                  const CommandLineSetting& setting, OutputWriter& out) {
   if (request.operands.empty()) request.operands = {"-"};
-  // The numbers of the command line are all checked before any list is read.
-  std::vector<PhoneNumber> numbers;
+  // The numbers of the command line are all checked before any list is read,
+  // and read again when answered, so that many of them cost no more memory
+  // than as many lines.
+  std::size_t count = 0;
   std::vector<std::string> digits;
   bool read_input = false;
   for (const std::string& operand : request.operands) {
@@ -171,11 +173,11 @@ int SpellNumbers(Request request, const CommandStreams& streams,
       continue;
     }
     try {
-      numbers.push_back(ReadNumber(operand, request.keypad));
+      const PhoneNumber number = ReadNumber(operand, request.keypad);
+      if (++count <= kScannedNumbers) digits.push_back(number.digits);
     } catch (const SearchError& error) {
       throw UsageError(error.what());
     }
-    digits.push_back(numbers.back().digits);
   }
   if (read_input && isatty(streams.in)) {
     WriteMessage(streams.err,
@@ -189,7 +191,7 @@ int SpellNumbers(Request request, const CommandStreams& streams,
     answers.Message(0, "the scowl word lists are missing; reading " + files[0].path +
                            ", whose words are all equally common (install the scowl package)");
   }
-  const bool scan = !read_input && numbers.size() <= kScannedNumbers && request.dictionaries.empty();
+  const bool scan = !read_input && count <= kScannedNumbers && request.dictionaries.empty();
   std::optional<NumberScanner> scanner;
   std::optional<WordIndex> index;
   if (scan) {
@@ -200,14 +202,13 @@ int SpellNumbers(Request request, const CommandStreams& streams,
     index.emplace(request.keypad, kShortestWord);
     ReadIntoIndex(request, files, setting, *index);
   }
-  const auto matches = [&](std::size_t n) {
-    return scan ? scanner->Matches(n) : index->Matches(numbers[n].digits);
-  };
 
   std::size_t n = 0;
   for (const std::string& operand : request.operands) {
     if (operand != "-") {
-      answers.Spell(Trimmed(operand), numbers[n], matches(n), 0);
+      const PhoneNumber number = ReadNumber(operand, request.keypad);
+      answers.Spell(Trimmed(operand), number,
+                    scan ? scanner->Matches(n) : index->Matches(number.digits), 0);
       ++n;
       continue;
     }

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +72,26 @@ int OpenWordList(const WordListFile& file, int pipe_wait_ms) {
     Unreadable(file, error);
   }
   return fd;
+}
+
+// Whether the text holds a space, a tab or a CR: most lists hold none, and are
+// then handed over as read, after this one quick look.
+bool HasBlankOrReturn(const char* text, std::size_t size) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+        _mm_cmpeq_epi8(bytes, cr));
+    if (_mm_movemask_epi8(found) != 0) return true;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') return true;
+  }
+  return false;
 }
 
 // Cleans whole lines in place (see ReadWordLists) and returns what is left.
@@ -166,9 +190,11 @@ void ReadWordLists(const std::vector<WordListFile>& files,
       }
       char* fresh = buffer.get() + kept;
       bool blanks = blanks_kept;
-      for (ssize_t i = 0; i < got; ++i) {
-        fresh[i] = fresh[i] == '\r' ? '\n' : fresh[i];
-        blanks |= fresh[i] == ' ' || fresh[i] == '\t';
+      if (HasBlankOrReturn(fresh, static_cast<std::size_t>(got))) {
+        for (ssize_t i = 0; i < got; ++i) {
+          fresh[i] = fresh[i] == '\r' ? '\n' : fresh[i];
+          blanks |= fresh[i] == ' ' || fresh[i] == '\t';
+        }
       }
       std::string_view text(buffer.get(), kept + static_cast<std::size_t>(got));
       if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
