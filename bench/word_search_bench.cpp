@@ -139,8 +139,10 @@ void WorstInputs(Verdicts& verdicts, const std::string& program, std::mt19937& r
         run.max_rss_kib <= kGoalKib ? "PASS" : "MISS");
   };
   const std::string twos(30, '2');
-  row("--max 0, 30 digits of 2 (10,000 spellings)", Spawn({program, "--words", "--max", "0", twos}, "/dev/null"));
-  row("--max 10000, 30 random digits", Spawn({program, "--words", "--max", "10000", RandomDigits(random, 30, '2')}, "/dev/null"));
+  row("--max 0, 30 digits of 2 (10,000 spellings)",
+      Spawn({program, "--words", "--max", "0", twos}, "/dev/null"));
+  row("--max 10000, 30 random digits",
+      Spawn({program, "--words", "--max", "10000", RandomDigits(random, 30, '2')}, "/dev/null"));
   // Written a megabyte at a time: the bench's own peak is where each child's
   // count starts (the child begins in the parent's memory until it executes).
   const std::string long_line = TemporaryFile("");
@@ -237,8 +239,8 @@ int main(int argc, char** argv) {
         static_cast<double>(Spawn({program, "--version"}, "/dev/null").max_rss_kib));
   }
   const double added = Median(loaded_rss) - Median(version_rss);
-  const double files_kib = static_cast<double>(keylex::SizeOfWordLists(keylex::ChooseWordLists(
-                               "/usr/share/dict", {}, std::nullopt))) /
+  const double files_kib = static_cast<double>(keylex::SizeOfWordLists(
+                               keylex::ChooseWordLists("/usr/share/dict", {}, std::nullopt))) /
                            1024;
   Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
       Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",

@@ -73,7 +73,8 @@ LineReader::Got LineReader::Next(std::string_view& line) {
     const auto* newline =
         static_cast<const char*>(std::memchr(start + scanned, '\n', end_ - begin_ - scanned));
     if (newline != nullptr || (at_end_ && end_ > begin_)) {
-      const std::size_t length = newline ? static_cast<std::size_t>(newline - start) : end_ - begin_;
+      const std::size_t length =
+          newline ? static_cast<std::size_t>(newline - start) : end_ - begin_;
       begin_ += length + (newline ? 1 : 0);
       ++line_number_;
       if (overlong || length > longest_) return Got::kOverlong;

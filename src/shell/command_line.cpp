@@ -45,8 +45,8 @@ std::vector<std::string> WordsOf(std::string_view spelling) {
       ++i;
       continue;
     }
-    const std::size_t end = std::min(spelling.size(), spelling.find_first_not_of(
-                                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZ", i));
+    const std::size_t end =
+        std::min(spelling.size(), spelling.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", i));
     words.emplace_back(spelling.substr(i, end - i));
     i = end;
   }
@@ -158,8 +158,37 @@ void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& file
   index.Build();
 }
 
-int SpellNumbers(Request request, const CommandStreams& streams,
-                 const CommandLineSetting& setting, OutputWriter& out) {
+// Answers each line of standard input, each before the next line is awaited.
+void AnswerLines(const Request& request, int in, const WordIndex& index, Answers& answers,
+                 OutputWriter& out) {
+  LineReader lines(in, kLongestNumberText);
+  std::string_view line;
+  for (LineReader::Got got; (got = lines.Next(line)) != LineReader::Got::kEnd;) {
+    const std::size_t at = lines.line_number();
+    if (got == LineReader::Got::kOverlong) {
+      answers.Invalid("",
+                      "longer than " + std::to_string(kLongestNumberText) +
+                          " bytes (a number has at most " + std::to_string(kLongestNumber) +
+                          " digits)",
+                      at);
+    } else if (Trimmed(line).empty()) {
+      answers.Blank();
+    } else {
+      std::optional<PhoneNumber> number;
+      try {
+        number = ReadNumber(line, request.keypad);
+      } catch (const SearchError& error) {
+        answers.Invalid(Trimmed(line), error.what(), at);
+      }
+      if (number) answers.Spell(Trimmed(line), *number, index.Matches(number->digits), at);
+    }
+    // Each answer is out before the program waits for the next line.
+    if (!lines.HasBufferedLine()) out.Flush();
+  }
+}
+
+int SpellNumbers(Request request, const CommandStreams& streams, const CommandLineSetting& setting,
+                 OutputWriter& out) {
   if (request.operands.empty()) request.operands = {"-"};
   // The numbers of the command line are all checked before any list is read,
   // and read again when answered, so that many of them cost no more memory
@@ -196,8 +225,9 @@ int SpellNumbers(Request request, const CommandStreams& streams,
   std::optional<WordIndex> index;
   if (scan) {
     scanner.emplace(request.keypad, digits, kShortestWord);
-    ReadWordLists(files, [&](std::string_view list, int level) { scanner->Scan(list, level); },
-                  nullptr, setting.pipe_wait_ms);
+    ReadWordLists(
+        files, [&](std::string_view list, int level) { scanner->Scan(list, level); }, nullptr,
+        setting.pipe_wait_ms);
   } else {
     index.emplace(request.keypad, kShortestWord);
     ReadIntoIndex(request, files, setting, *index);
@@ -212,28 +242,7 @@ int SpellNumbers(Request request, const CommandStreams& streams,
       ++n;
       continue;
     }
-    LineReader lines(streams.in, kLongestNumberText);
-    std::string_view line;
-    for (LineReader::Got got; (got = lines.Next(line)) != LineReader::Got::kEnd;) {
-      const std::size_t at = lines.line_number();
-      if (got == LineReader::Got::kOverlong) {
-        answers.Invalid("", "longer than " + std::to_string(kLongestNumberText) +
-                                " bytes (a number has at most " +
-                                std::to_string(kLongestNumber) + " digits)", at);
-      } else if (Trimmed(line).empty()) {
-        answers.Blank();
-      } else {
-        std::optional<PhoneNumber> number;
-        try {
-          number = ReadNumber(line, request.keypad);
-        } catch (const SearchError& error) {
-          answers.Invalid(Trimmed(line), error.what(), at);
-        }
-        if (number) answers.Spell(Trimmed(line), *number, index->Matches(number->digits), at);
-      }
-      // Each answer is out before the program waits for the next line.
-      if (!lines.HasBufferedLine()) out.Flush();
-    }
+    AnswerLines(request, streams.in, *index, answers, out);
   }
   out.Flush();
   return answers.Status();

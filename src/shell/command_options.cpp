@@ -57,11 +57,16 @@ namespace {
 constexpr int kJson = 1000;
 
 constexpr option kOptions[] = {
-    {"words", no_argument, nullptr, 'w'},        {"number", no_argument, nullptr, 'n'},
-    {"dictionary", required_argument, nullptr, 'd'}, {"level", required_argument, nullptr, 'l'},
-    {"keypad", required_argument, nullptr, 'k'}, {"max", required_argument, nullptr, 'm'},
-    {"json", no_argument, nullptr, kJson},       {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+    {"words", no_argument, nullptr, 'w'},
+    {"number", no_argument, nullptr, 'n'},
+    {"dictionary", required_argument, nullptr, 'd'},
+    {"level", required_argument, nullptr, 'l'},
+    {"keypad", required_argument, nullptr, 'k'},
+    {"max", required_argument, nullptr, 'm'},
+    {"json", no_argument, nullptr, kJson},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 // Leading ':': a missing value is reported as ':', apart from other mistakes.
 constexpr char kShortOptions[] = ":wnd:l:k:m:hV";
@@ -227,9 +232,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
   if (request.command == Command::kNone) throw UsageError("give --words or --number");
   if (request.command == Command::kNumber) {
     if (request.operands.empty()) throw UsageError("--number needs a WORD");
-    for (const auto& [given, name] : {std::pair{!request.dictionaries.empty(), "--dictionary"},
-                                      std::pair{request.level.has_value(), "--level"},
-                                      std::pair{max_given, "--max"}}) {
+    for (const auto& [given, name] :
+         {std::pair{!request.dictionaries.empty(), "--dictionary"},
+          std::pair{request.level.has_value(), "--level"}, std::pair{max_given, "--max"}}) {
       if (given) throw UsageError(std::string(name) + " is for --words only");
     }
   }

@@ -125,8 +125,8 @@ std::string PlainNumber(std::string_view typed) {
     const char c = code == kNotUtf8 ? '\0' : PlainCharacter(code);
     // A CR ending the text is what is left of a CR LF line end.
     if (c == '\0' && !(code == '\r' && length == rest.size())) {
-      throw SearchError("invalid character " + Named(rest.substr(0, length), code) +
-                        " in number " + Quoted(typed));
+      throw SearchError("invalid character " + Named(rest.substr(0, length), code) + " in number " +
+                        Quoted(typed));
     }
     if (c != '\0') plain += c;
     if (c != '\0' && !IsNumberSeparator(c)) ++digits;

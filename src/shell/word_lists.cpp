@@ -82,9 +82,9 @@ bool HasBlankOrReturn(const char* text, std::size_t size) {
   const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r');
   for (; i + 16 <= size; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i found = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
-        _mm_cmpeq_epi8(bytes, cr));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                     _mm_cmpeq_epi8(bytes, cr));
     if (_mm_movemask_epi8(found) != 0) return true;
   }
 #endif
@@ -166,9 +166,9 @@ void ReadWordLists(const std::vector<WordListFile>& files,
   std::uint64_t total = 0;
   for (const WordListFile& file : files) {
     const int fd = OpenWordList(file, pipe_wait_ms);
-    std::size_t kept = 0;   // the start of a line that the last chunk cut
-    bool overlong = false;  // dropping a line longer than the buffer, up to its end
-    bool first = true;      // where a byte-order mark may stand
+    std::size_t kept = 0;      // the start of a line that the last chunk cut
+    bool overlong = false;     // dropping a line longer than the buffer, up to its end
+    bool first = true;         // where a byte-order mark may stand
     bool blanks_kept = false;  // the cut line kept may hold blanks
     while (true) {
       if (kept == kChunk) {

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
           << (nn == 10 ? "cat\nact\nbat\nflowers\nlow\ngot\njunk\nabc\ncab\n" : "sky\nquiz\n");
     }
   }
-  std::ofstream(dir / "words") << "\xEF\xBB\xBF" "cat \r\ndog\rpaint\n";
+  std::ofstream(dir / "words") << "\xEF\xBB\xBF"
+                                  "cat \r\ndog\rpaint\n";
   keylex::fuzz::Setting().dictionary_dir = dir.string();
   keylex::fuzz::Setting().pipe_wait_ms = 10;
   return 0;

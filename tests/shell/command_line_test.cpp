@@ -9,16 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-#include <thread>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "convert/convert_screen.h"
@@ -72,7 +71,8 @@ class CommandLineTest : public ::testing::Test {
     Write("stdin", input);
     CommandStreams streams;
     streams.in = in != -2 ? in : open((dir_ / "stdin").c_str(), O_RDONLY);
-    streams.out = out != -2 ? out : open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    streams.out =
+        out != -2 ? out : open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     streams.err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int status = RunCommandLine(args, streams, setting_);
     if (in == -2) close(streams.in);
@@ -323,19 +323,34 @@ TEST_F(CommandLineTest, InputBeyondWhatANumberCanBeIsRefusedWithoutBeingStored) 
     std::string input, out, err;
     int status;
   } cases[] = {
-      {{"--words", digits31}, "", "",
+      {{"--words", digits31},
+       "",
+       "",
        "keylexicons: number '2222222222222222222222222222222' has 31 digits (a number has at "
-       "most 30)\n" + kTry, 2},
+       "most 30)\n" +
+           kTry,
+       2},
       {{"--words", digits30, "--max", "1"}, "", "CAT-" + std::string(27, '2') + "\n", "", 0},
-      {{"--words", blanks}, "", "",
-       "keylexicons: number '" + std::string(40, ' ') + "'... is too long (a number has at most "
-       "30 digits)\n" + kTry, 2},
+      {{"--words", blanks},
+       "",
+       "",
+       "keylexicons: number '" + std::string(40, ' ') +
+           "'... is too long (a number has at most "
+           "30 digits)\n" +
+           kTry,
+       2},
       // A line of megabytes is reported by its number, not repeated, and the
       // next line is still answered.
-      {{"--words"}, std::string(3 << 20, '2') + "\n228\n", "\n228: CAT\n",
-       "keylexicons: line 1: longer than 256 bytes (a number has at most 30 digits)\n", 2},
-      {{"--words"}, "228\n" + std::string(100000, '7'), "228: CAT\n\n",
-       "keylexicons: line 2: longer than 256 bytes (a number has at most 30 digits)\n", 2},
+      {{"--words"},
+       std::string(3 << 20, '2') + "\n228\n",
+       "\n228: CAT\n",
+       "keylexicons: line 1: longer than 256 bytes (a number has at most 30 digits)\n",
+       2},
+      {{"--words"},
+       "228\n" + std::string(100000, '7'),
+       "228: CAT\n\n",
+       "keylexicons: line 2: longer than 256 bytes (a number has at most 30 digits)\n",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -374,7 +389,9 @@ TEST_F(CommandLineTest, MessagesQuoteWhatWasTypedSafely) {
       {std::string("22\0008", 4), "invalid character U+0000 in number '22\\x008'"},
       {"1-800-\xe2\x98\x83",
        "invalid character U+2603 '\xe2\x98\x83' in number '1-800-\xe2\x98\x83'"},
-      {"22\xe2\x80\x8e" "8", "invalid character U+200E in number '22\\u200E8'"},
+      {"22\xe2\x80\x8e"
+       "8",
+       "invalid character U+200E in number '22\\u200E8'"},
       {"22\xe2", "invalid character byte 0xE2 in number '22\\xE2'"},
       {"it's 2\\", "invalid character '\\'' in number 'it\\'s 2\\\\'"},
       {"2\r8", "invalid character U+000D in number '2\\r8'"},
@@ -395,9 +412,18 @@ TEST_F(CommandLineTest, DashesSpacesAndDigitsOfOtherScriptsAreTheirAsciiForms) {
   const struct {
     std::string typed, ascii;
   } cases[] = {
-      {"1\xe2\x80\x91" "800\xe2\x80\x91" "3569377", "1-800-3569377"},  // non-breaking hyphens
-      {"1\xe2\x80\x93" "800\xe2\x80\x94" "3569377", "1-800-3569377"},  // en and em dashes
-      {"1\xc2\xa0" "800\xe2\x80\xaf" "3569377", "1 800 3569377"},      // no-break, narrow spaces
+      {"1\xe2\x80\x91"
+       "800\xe2\x80\x91"
+       "3569377",
+       "1-800-3569377"},  // non-breaking hyphens
+      {"1\xe2\x80\x93"
+       "800\xe2\x80\x94"
+       "3569377",
+       "1-800-3569377"},  // en and em dashes
+      {"1\xc2\xa0"
+       "800\xe2\x80\xaf"
+       "3569377",
+       "1 800 3569377"},                       // no-break, narrow spaces
       {"1\t800\t3569377\r", "1 800 3569377"},  // tabs, and a CR at the end
       {"\xef\xbc\x91-\xef\xbc\x98\xef\xbc\x90\xef\xbc\x90-3569377", "1-800-3569377"},  // full width
   };
@@ -419,8 +445,10 @@ TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
     std::string list;
     bool usable;
   } cases[] = {
-      {"\xef\xbb\xbf" "cat\n", true},  // byte-order mark
-      {"cat  \t\n", true},            // trailing blanks
+      {"\xef\xbb\xbf"
+       "cat\n",
+       true},               // byte-order mark
+      {"cat  \t\n", true},  // trailing blanks
       {"cat \r\n", true},
       {"dog\rcat\r", true},  // CR line ends only
       {"cat", true},
@@ -441,9 +469,9 @@ TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
         EXPECT_EQ(args.size() == 4 ? "CAT\n" : "228: CAT\n", r.out);
       } else {
         EXPECT_EQ(2, r.status);
-        EXPECT_EQ("keylexicons: " + list +
-                      ": no usable words (one word a line, small letters a-z)\n",
-                  r.err);
+        EXPECT_EQ(
+            "keylexicons: " + list + ": no usable words (one word a line, small letters a-z)\n",
+            r.err);
       }
     }
   }
@@ -468,9 +496,9 @@ TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
   setting_.pipe_wait_ms = 100;
   const Result lonely = Run({"--words", "--dictionary", fifo.string(), "228"});
   EXPECT_EQ(2, lonely.status);
-  EXPECT_EQ("keylexicons: " + fifo.string() +
-                ": nothing came through the pipe in 0.1 s (no writer?)\n",
-            lonely.err);
+  EXPECT_EQ(
+      "keylexicons: " + fifo.string() + ": nothing came through the pipe in 0.1 s (no writer?)\n",
+      lonely.err);
 
   setting_.pipe_wait_ms = 10000;
   std::thread writer([&] { std::ofstream(fifo) << "cat\nact\n"; });
@@ -494,7 +522,7 @@ TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
       {{"--wo", "--ma", "1", "228"}, "ACT\n"},   // abbreviations
       {{"-wm1", "228"}, "ACT\n"},                // a cluster with its value
       {{"228", "-m", "1", "--words"}, "ACT\n"},  // options after the operand
-      {{"--words", "-3569377"}, "FLOWERS\n"},   // a negative number is a number
+      {{"--words", "-3569377"}, "FLOWERS\n"},    // a negative number is a number
       {{"--words", "--max", "1", "-3569377"}, "FLOWERS\n"},
       {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
       {{"--number", "--", "--words"}, "--96737\n"},
@@ -563,9 +591,9 @@ TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
   setting_.scowl_dir = dir_.string();
   const Result none = Run({"--words", "228"});
   EXPECT_EQ(2, none.status);
-  EXPECT_EQ("keylexicons: KEYLEXICONS_WORDS names " + dir_.string() +
-                ", which has no english-words.10\n",
-            none.err);
+  EXPECT_EQ(
+      "keylexicons: KEYLEXICONS_WORDS names " + dir_.string() + ", which has no english-words.10\n",
+      none.err);
 
   setting_.scowl_dir.reset();
   Write("words", "cat\n");
