@@ -1,55 +1,20 @@
-// The entry point: with arguments, the command line; with none, opens the
-// platform, runs the program, hands the terminal back and maps how the run
-// ended to an exit status.
+// The entry point: with arguments, the command line; with none, the
+// full-screen program.
 #include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <new>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "platform/platform_factory.h"
 #include "platform/standard_descriptors.h"
 #include "shell/command_line.h"
+#include "shell/full_screen_run.h"
 #include "shell/program.h"
 
 namespace {
-
-int RunFullScreen() {
-  using namespace keylex;
-  int status = 0;
-  std::string message;
-  try {
-    Platform platform = OpenPlatform();
-    {
-      Console console(platform);
-      try {
-        Program program(console);
-        program.Run();
-      } catch (const ProgramEnd& end) {
-        status = end.status;
-        message = end.message;
-      } catch (const EndOfInput&) {
-        // Input exhausted: the run ends quietly, as at its normal end.
-      }
-      try {
-        console.EndRun();
-      } catch (const std::exception&) {
-        // The display went away at the end; nothing is left to show.
-      }
-    }
-    // `platform` is destroyed here, handing the terminal back.
-  } catch (const PlatformError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 2;
-  }
-  if (!message.empty()) std::fprintf(stderr, "keylexicons: %s\n", message.c_str());
-  return status;
-}
 
 // Whether descriptor `fd` is open.
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
@@ -80,5 +45,5 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  return RunFullScreen();
+  return keylex::RunFullScreen([](keylex::Console& console) { keylex::Program(console).Run(); });
 }
