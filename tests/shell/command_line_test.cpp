@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -616,6 +617,40 @@ TEST_F(CommandLineTest, ATerminalIsToldWhatTheProgramWaitsFor) {
   EXPECT_EQ("228: CAT\n", r.out);
   EXPECT_EQ("keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n", r.err);
   EXPECT_EQ("", Run({"--words"}, "228\n").err) << "no prompt when the input is no terminal";
+}
+
+TEST_F(CommandLineTest, EachAnswerIsOutBeforeTheNextLineIsAwaited) {
+  // A program that writes one number and waits for its answer before the next.
+  WriteScowl({{10, "cat\n"}});
+  int to_program[2], from_program[2];
+  ASSERT_EQ(0, pipe(to_program));
+  ASSERT_EQ(0, pipe(from_program));
+  CommandStreams streams;
+  streams.in = to_program[0];
+  streams.out = from_program[1];
+  streams.err = open("/dev/null", O_WRONLY);
+  int status = -1;
+  std::thread program([&] {
+    const std::vector<std::string_view> args = {"--words"};
+    status = RunCommandLine(args, streams, setting_);
+  });
+  for (const std::string number : {"228", "0000"}) {
+    const std::string line = number + "\n";
+    EXPECT_EQ(static_cast<ssize_t>(line.size()), write(to_program[1], line.data(), line.size()));
+    pollfd answer = {from_program[0], POLLIN, 0};
+    if (poll(&answer, 1, 10000) != 1) {
+      ADD_FAILURE() << "no answer to " << number << " while the input stays open";
+      break;
+    }
+    char text[64];
+    const ssize_t got = read(from_program[0], text, sizeof text);
+    EXPECT_EQ(number == "228" ? "228: CAT\n" : "0000:\n",
+              std::string(text, std::max<ssize_t>(got, 0)));
+  }
+  close(to_program[1]);
+  program.join();
+  EXPECT_EQ(0, status);
+  for (const int fd : {to_program[0], from_program[0], from_program[1], streams.err}) close(fd);
 }
 
 }  // namespace
