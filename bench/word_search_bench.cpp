@@ -183,7 +183,12 @@ void WorstInputs(Verdicts& verdicts, const std::string& program, std::mt19937& r
   Row(verdicts, "80,000 numbers as arguments", Format("%.0f ms", Median(as_args)),
       Format("on stdin %.0f ms", Median(as_lines)), Format("%.2fx", ratio), "<= 1.5x the lines",
       ratio <= 1.5 ? "PASS" : "MISS");
-  std::printf("  (peak %ld KiB as arguments, %ld KiB as lines)\n", args_rss, lines_rss);
+  rusage own;
+  getrusage(RUSAGE_SELF, &own);
+  std::printf(
+      "  (peak %ld KiB as arguments, %ld KiB as lines; the bench's own peak, below which no\n"
+      "  figure of this table can go, is %ld KiB)\n",
+      args_rss, lines_rss, own.ru_maxrss);
 }
 
 int main(int argc, char** argv) {
