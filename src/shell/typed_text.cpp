@@ -66,10 +66,7 @@ char PlainCharacter(char32_t code) {
     return '-';
   }
   // Full-width forms: U+FF01 to U+FF5E are ASCII 0x21 to 0x7E.
-  if (code >= 0xFF01 && code <= 0xFF5E) {
-    const char c = static_cast<char>(code - 0xFF01 + 0x21);
-    if (c != '-') return PlainCharacter(static_cast<unsigned char>(c));
-  }
+  if (code >= 0xFF01 && code <= 0xFF5E) return PlainCharacter(code - 0xFF01 + 0x21);
   return '\0';
 }
 
