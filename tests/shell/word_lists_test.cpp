@@ -49,19 +49,19 @@ TEST_F(WordListsTest, EveryLevelsFileNames) {
     }
   }
   std::vector<std::string> chosen;
-  for (const WordListFile& file : ChooseWordLists(dir_.string(), std::nullopt, 95)) {
+  for (const WordListFile& file : ChooseWordLists(dir_.string(), {}, 95)) {
     chosen.push_back(file.path);
     EXPECT_EQ(std::to_string(file.level), file.path.substr(file.path.rfind('.') + 1));
     EXPECT_EQ(file.path.find("-words.") == std::string::npos, file.optional) << file.path;
   }
   EXPECT_EQ(expected, chosen);
   // The default stops at 70, a level asked for at that level.
-  EXPECT_EQ(8u * std::size(kKinds), ChooseWordLists(dir_.string(), std::nullopt, {}).size());
-  EXPECT_EQ(3u * std::size(kKinds), ChooseWordLists(dir_.string(), std::nullopt, 35).size());
+  EXPECT_EQ(8u * std::size(kKinds), ChooseWordLists(dir_.string(), {}, {}).size());
+  EXPECT_EQ(3u * std::size(kKinds), ChooseWordLists(dir_.string(), {}, 35).size());
   // A list of the other kinds that a level lacks is not read; a words list is.
   fs::remove(dir_ / "scowl/english-upper.20");
   fs::remove(dir_ / "scowl/american-words.20");
-  const auto files = ChooseWordLists(dir_.string(), std::nullopt, 20);
+  const auto files = ChooseWordLists(dir_.string(), {}, 20);
   EXPECT_EQ(2u * std::size(kKinds) - 1, files.size());
   EXPECT_EQ(scowl + "american-words.20", files[std::size(kKinds) + 1].path);
 }
