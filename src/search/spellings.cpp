@@ -36,7 +36,7 @@ struct Ending {
 // source and its index in the source's list.
 struct Candidate {
   int cost, words, source, rest;
-  int end, match;       // where the source's segment ends; its match or kUncovered
+  int end, match;        // where the source's segment ends; its match or kUncovered
   int base, base_words;  // what the segment itself adds
 };
 
@@ -101,8 +101,8 @@ class Ranker {
       int chosen = -1;
       for (const Kind kind : {kWordFirst, kDigitFirst}) {
         if (!Has(0, kind, at[kind])) continue;
-        if (chosen < 0 || Compare(0, best_[0][kind].list[at[kind]],
-                                  best_[0][chosen].list[at[chosen]]) < 0) {
+        if (chosen < 0 ||
+            Compare(0, best_[0][kind].list[at[kind]], best_[0][chosen].list[at[chosen]]) < 0) {
           chosen = kind;
         }
       }
@@ -140,7 +140,8 @@ class Ranker {
     }
     if (match == kUncovered) {
       ending.cost += kKeptDigit;
-      if (kind == kWordFirst && rest_position < length_) ending.cost += BreakCost(rest_position, true);
+      if (kind == kWordFirst && rest_position < length_)
+        ending.cost += BreakCost(rest_position, true);
     } else {
       const WordMatch& word = matches_[match];
       ending.cost += word.cost + kWordCost;
@@ -229,9 +230,9 @@ class Ranker {
     for (int source = from; source < to; ++source) {
       const int s = source / 2;
       const int match = s == 0 ? kUncovered : words[s - 1];
-      const int end = s == 0 ? position + 1
-                             : std::min(length_, position + static_cast<int>(
-                                                                 matches_[match].word.size()));
+      const int end =
+          s == 0 ? position + 1
+                 : std::min(length_, position + static_cast<int>(matches_[match].word.size()));
       const Kind next = static_cast<Kind>(source % 2);
       const int base = Extend(position, match, end, next, -1).cost;
       Candidate c{0, 0, source, -1, end, match, base, s == 0 ? 0 : 1};

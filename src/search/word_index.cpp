@@ -35,7 +35,8 @@ std::size_t WordIndex::SlotOf(std::uint32_t hash) const {
 
 std::uint32_t WordIndex::HashOf(std::uint32_t w) const {
   std::uint32_t hash = kDigitHashStart;
-  for (const char c : Word(w)) hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
+  for (const char c : Word(w))
+    hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
   return hash;
 }
 
@@ -139,12 +140,12 @@ void WordIndex::Build() {
     const char four[] = {static_cast<char>('0' + b / 1000), static_cast<char>('0' + b / 100 % 10),
                          static_cast<char>('0' + b / 10 % 10), static_cast<char>('0' + b % 10)};
     const std::string_view key(four, 4);
-    buckets_[b] = static_cast<std::uint32_t>(
-        std::lower_bound(order_.begin(), order_.end(), key,
-                         [this](std::uint32_t w, std::string_view d) {
-                           return CompareDigits(w, d) < 0;
-                         }) -
-        order_.begin());
+    buckets_[b] =
+        static_cast<std::uint32_t>(std::lower_bound(order_.begin(), order_.end(), key,
+                                                    [this](std::uint32_t w, std::string_view d) {
+                                                      return CompareDigits(w, d) < 0;
+                                                    }) -
+                                   order_.begin());
   }
 }
 
@@ -162,7 +163,8 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
   for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
     const std::string_view rest = digits.substr(start);
     std::size_t bucket = 0;
-    for (std::size_t i = 0; i < 4; ++i) bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
+    for (std::size_t i = 0; i < 4; ++i)
+      bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
     const auto first = order_.begin() + buckets_[bucket];
     const auto last = order_.begin() + buckets_[bucket + 1];
     auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {

@@ -84,12 +84,9 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"the exchange kept and a word before fragments around it",
        "241-3673",
        {{"ford\nag\ni\na\n", 10}},
-       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-41-3673", "A-I-1-FORD",
-        "AG-1-3673", "2-I-1-3673", "A-I-1-3673"}},
-      {"a word then digits: FREE-411",
-       "373-3411",
-       {{"free\n", 10}},
-       {"FREE-411"}},
+       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-41-3673", "A-I-1-FORD", "AG-1-3673",
+        "2-I-1-3673", "A-I-1-3673"}},
+      {"a word then digits: FREE-411", "373-3411", {{"free\n", 10}}, {"FREE-411"}},
       {"the more common word first: CASH before BASH, both of level 20",
        "227-4669",
        {{"bash\ncash\nnow\n", 20}},
@@ -141,8 +138,7 @@ TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
       {"no trailing blank after a word", "3569377 ", lists, {"FLOWERS"}},
       {"no trailing separator after a word", "800 3569377.", lists, {"800-FLOWERS"}},
       {"trailing separators after a kept digit stay", "356-9377-3.", lists, {"FLOWERS-3."}},
-      {"international: the country code stays digits", "+33 356 9377", lists,
-       {"+33-FLOWERS"}},
+      {"international: the country code stays digits", "+33 356 9377", lists, {"+33-FLOWERS"}},
       {"international, three-digit country code", "+353 356 9377", lists, {"+353-FLOWERS"}},
       {"international, one-digit country code", "+7 356 9377", lists, {"+7-FLOWERS"}},
       {"an extension stays as typed", "1-800-356-9377 x123", lists, {"1-800-FLOWERS x123"}},
@@ -159,13 +155,15 @@ TEST(SpellingsTest, ListEntriesMatchWithoutCaseOrApostrophes) {
       {"capitals and an apostrophe", "1-800-366-4667", {{"Domino's\n", 50}}, {"1-800-DOMINOS"}},
       {"a contraction", "366-8", {{"don't\n", 10}}, {"DONT"}},
       {"the possessive of a word ending in s is left out", "628-8737", {{"mattress's\n", 35}}, {}},
-      {"mixed case and all capitals", "33339-426", {{"FedEx\nIBM\n", 50}},
+      {"mixed case and all capitals",
+       "33339-426",
+       {{"FedEx\nIBM\n", 50}},
        {"FEDEX-IBM", "FEDEX-426", "33339-IBM"}},
-      {"one word, once, in many forms", "3664667", {{"dominos\nDominos\nDOMINO'S\n", 50}},
+      {"one word, once, in many forms",
+       "3664667",
+       {{"dominos\nDominos\nDOMINO'S\n", 50}},
        {"DOMINOS"}},
-      {"two letters up to level 50", "69-46",
-       {{"my\n", 50}, {"go\n", 55}},
-       {"MY-46"}},
+      {"two letters up to level 50", "69-46", {{"my\n", 50}, {"go\n", 55}}, {"MY-46"}},
       {"not words: digits, other punctuation, accented letters, a CR inside",
        "228",
        {{"ca3\nc-t\nc\xC3\xA9\nc\rt\nbat\r\nact", 10}},
@@ -185,8 +183,8 @@ TEST(SpellingsTest, OfTheSingleLettersOnlyAIOAndUAreWords) {
   for (char c = 'a'; c <= 'z'; ++c) letters += std::string{c, '\n'};
   const Lists lists = {{letters, 10}};
   const Case cases[] = {
-      {"A", "2", lists, {"A"}}, {"I", "4", lists, {"I"}}, {"O", "6", lists, {"O"}},
-      {"U", "8", lists, {"U"}}, {"none on 3", "3", lists, {}},  {"none on 5", "5", lists, {}},
+      {"A", "2", lists, {"A"}}, {"I", "4", lists, {"I"}},      {"O", "6", lists, {"O"}},
+      {"U", "8", lists, {"U"}}, {"none on 3", "3", lists, {}}, {"none on 5", "5", lists, {}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -232,9 +230,10 @@ TEST(SpellingsTest, ScannerAndIndexFindTheSameWordsInLongLists) {
   // (capitals, digits, an apostrophe, a CR inside), prefixes of words,
   // two-letter words, CR LF ends and a last line without a newline.
   const std::vector<std::string> lines = {
-      "paint", "Paint", "pain", "pa", "paint's", "pai\rnt", "painter", "saint\r", "ra", "act",
-      "cat",   "ca",    "c",    "",   "bat3",    "boot",    "contact", "tact",    "xx", "sky",
-      "Contacts", "contact's", "painters", "skyward", "sky's", "s'k'y", "a", "'"};
+      "paint",     "Paint",    "pain",    "pa",    "paint's", "pai\rnt", "painter",
+      "saint\r",   "ra",       "act",     "cat",   "ca",      "c",       "",
+      "bat3",      "boot",     "contact", "tact",  "xx",      "sky",     "Contacts",
+      "contact's", "painters", "skyward", "sky's", "s'k'y",   "a",       "'"};
   const std::vector<std::string> numbers = {"7246837", "2668228", "759", "22"};
   for (std::size_t shift = 0; shift < 70; ++shift) {
     std::string list;
@@ -277,9 +276,9 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
     SCOPED_TRACE(length);
     const std::string word(length, 'a');
     const auto found = both("cat\n" + word + "\ndog\n", 10, std::string(length, '2'));
-    EXPECT_EQ(length <= kLongestWord,
-              std::any_of(found.begin(), found.end(),
-                          [&](const auto& f) { return std::get<2>(f) == word; }));
+    EXPECT_EQ(length <= kLongestWord, std::any_of(found.begin(), found.end(), [&](const auto& f) {
+                return std::get<2>(f) == word;
+              }));
   }
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
@@ -310,8 +309,8 @@ TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
   WordIndex index(Keypad::kClassic, 1);
   index.Add("agnostics\ndecelerate\n", 50);
   index.Build();
-  for (const auto& [digits, word] : {std::pair("246678427", "agnostics"),
-                                     std::pair("3323537283", "decelerate")}) {
+  for (const auto& [digits, word] :
+       {std::pair("246678427", "agnostics"), std::pair("3323537283", "decelerate")}) {
     const auto found = Found(index.Matches(digits));
     ASSERT_EQ(1u, found.size()) << digits;
     EXPECT_EQ(word, std::get<2>(found[0]));

@@ -3,6 +3,8 @@
 // first for at least half of the numbers it fits, in the first 5 for 80%, in
 // the first 20 for 90%, and every spelling that runs past the number's end is
 // in the first 20. Both ways in (arguments and standard input) agree.
+#include "vanity_quality.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +12,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "vanity_quality.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ std::vector<std::vector<std::string>> Answers(const std::vector<Example>& exampl
     at = end + 1;
     const std::size_t colon = line.find(": ");
     for (std::size_t i = 0; i < examples.size() && colon != std::string::npos; ++i) {
-      if (line.compare(0, colon, examples[i].digits) == 0) answers[i].push_back(line.substr(colon + 2));
+      if (line.compare(0, colon, examples[i].digits) == 0)
+        answers[i].push_back(line.substr(colon + 2));
     }
   }
   return answers;
@@ -71,8 +72,8 @@ TEST(VanityQualityTest, DevelopmentSetMeetsTheTargets) {
   }
   EXPECT_TRUE(f.MeetsTargets()) << "of " << f.fitting << " that fit: first " << f.first
                                 << ", top 5 " << f.top5 << ", top 20 " << f.top20 << "; of "
-                                << f.overlong << " overlong, top 20 " << f.overlong_top20
-                                << "\n" << ranks;
+                                << f.overlong << " overlong, top 20 " << f.overlong_top20 << "\n"
+                                << ranks;
   // No toll-free prefix is spelled: every answer keeps the digits before the
   // subscriber's seven.
   for (std::size_t i = 0; i < examples.size(); ++i) {
