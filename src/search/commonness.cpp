@@ -23,7 +23,7 @@ std::uint16_t UncountedWordCost(int level) {
   constexpr struct {
     int level;
     std::uint16_t cost;
-  } kCosts[] = {{10, 1300}, {20, 1380}, {35, 1420}, {40, 1460}, {50, 1500},
+  } kCosts[] = {{10, 1350}, {20, 1380}, {35, 1420}, {40, 1460}, {50, 1500},
                 {55, 1530}, {60, 1560}, {70, 1600}, {80, 1700}};
   if (level == 0) return 1500;
   for (const auto& step : kCosts) {
@@ -33,11 +33,24 @@ std::uint16_t UncountedWordCost(int level) {
 }
 
 std::uint16_t WordCost(std::string_view word, int level) {
-  const auto begin = kCountedStarts, end = kCountedStarts + kCountedWordCount;
-  const auto text = [](std::uint32_t start) { return std::string_view(kCountedLetters + start); };
-  const auto found = std::lower_bound(
-      begin, end, word, [&](std::uint32_t start, std::string_view w) { return text(start) < w; });
-  if (found != end && text(*found) == word) return kCountedCosts[found - begin];
+  // Word i is kCountedLetters[kCountedStarts[i], kCountedStarts[i + 1] - 1);
+  // the last ends before the literal's own NUL.
+  const auto text = [](std::size_t i) {
+    const std::size_t start = kCountedStarts[i];
+    const std::size_t end =
+        i + 1 < kCountedWordCount ? kCountedStarts[i + 1] - 1 : sizeof kCountedLetters - 2;
+    return std::string_view(kCountedLetters + start, end - start);
+  };
+  std::size_t low = 0, high = kCountedWordCount;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (text(mid) < word) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  if (low < kCountedWordCount && text(low) == word) return kCountedCosts[low];
   return UncountedWordCost(level);
 }
 

@@ -109,7 +109,7 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
 
 // Which digits are spelled, and how the rest of the number is written.
 TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
-  const Lists lists = {{"flowers\ntut\ned\n", 10}};
+  const Lists lists = {{"flowers\ntut\ned\ncar\n", 10}};
   const Way every = {Keypad::kE161, 20, SpelledDigits::kEvery};
   const Case cases[] = {
       {"North American with 1", "1-800-356-9377", lists, {"1-800-FLOWERS"}},
@@ -119,10 +119,11 @@ TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
       {"bare, without 1", "8003569377", lists, {"800-FLOWERS"}},
       {"bare, with +1", "+18003569377", lists, {"+1-800-FLOWERS"}},
       {"a toll-free prefix stays digits", "1-888-356-9377", lists, {"1-888-FLOWERS"}},
+      {"an area code stays digits", "1-227-356-9377", lists, {"1-227-FLOWERS"}},
       {"every digit spelled on request",
-       "1-888-356-9377",
+       "1-227-356-9377",
        lists,
-       {"1-TUT-FLOWERS", "1-888-FLOWERS", "1-TUT-356-9377"},
+       {"1-CAR-FLOWERS", "1-227-FLOWERS", "1-CAR-356-9377"},
        every},
       {"a parenthesis stays with its digits", "(800) 356-9377", lists, {"(800)-FLOWERS"}},
       {"letters count as their digits", "1-800-FLOWERS", lists, {"1-800-FLOWERS"}},
@@ -131,9 +132,9 @@ TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
        {{"mattress\ntut\n", 10}},
        {"1-888-MATTRESS"}},
       {"twelve digits typed: not North American, all spelled",
-       "1-888-628-87377",
-       {{"mattress\ntut\n", 10}},
-       {"1-TUT-MATTRESS", "1-888-MATTRESS", "1-TUT-628-87377"}},
+       "1-227-628-87377",
+       {{"mattress\ncar\n", 10}},
+       {"1-CAR-MATTRESS", "1-227-MATTRESS", "1-CAR-628-87377"}},
       {"seven digits: all spelled", "3569377", lists, {"FLOWERS"}},
       {"no trailing blank after a word", "3569377 ", lists, {"FLOWERS"}},
       {"no trailing separator after a word", "800 3569377.", lists, {"800-FLOWERS"}},
@@ -315,6 +316,20 @@ TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
     ASSERT_EQ(1u, found.size()) << digits;
     EXPECT_EQ(word, std::get<2>(found[0]));
   }
+}
+
+// Every word of the corpus table is found, the first and the last included,
+// and commoner words cost less.
+TEST(CommonnessTest, CorpusWordsCostLessTheCommonerTheyAre) {
+  EXPECT_LT(WordCost("the", 95), WordCost("cash", 95));
+  EXPECT_LT(WordCost("cash", 95), UncountedWordCost(10));
+  EXPECT_EQ(UncountedWordCost(20), WordCost("bash", 20));
+  EXPECT_LT(UncountedWordCost(10), UncountedWordCost(70));
+  EXPECT_LT(UncountedWordCost(70), UncountedWordCost(95));
+  EXPECT_LT(WordCost("a", 95), UncountedWordCost(10));  // the first entry
+  EXPECT_LT(WordCost("zygmunt", 95), UncountedWordCost(10));  // the last entry
+  EXPECT_EQ(UncountedWordCost(10), WordCost("zygmunts", 10));
+  EXPECT_EQ(UncountedWordCost(10), WordCost("", 10));
 }
 
 TEST(PhoneNumberTest, DigitsAndTheSeparatorsAroundThem) {

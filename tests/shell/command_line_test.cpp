@@ -318,10 +318,11 @@ TEST_F(CommandLineTest, NamesAbbreviationsAndContractionsAtTheirLevels) {
 }
 
 TEST_F(CommandLineTest, EveryDigitAndTheKeypadOptions) {
-  WriteScowl({{10, "flowers\ntut\n"}});
-  EXPECT_EQ("1-888-FLOWERS\n", Run({"--words", "--max", "1", "18883569377"}).out);
-  EXPECT_EQ("1-TUT-FLOWERS\n1-888-FLOWERS\n",
-            Run({"--words", "--every-digit", "--max", "2", "1-888-356-9377"}).out);
+  WriteScowl({{10, "flowers\ncar\n"}});
+  EXPECT_EQ("1-227-FLOWERS\n", Run({"--words", "--max", "1", "12273569377"}).out);
+  EXPECT_EQ("1-CAR-FLOWERS\n1-227-FLOWERS\n",
+            Run({"--words", "--every-digit", "--max", "2", "1-227-356-9377"}).out);
+  EXPECT_EQ("1-CAR-FLOWERS\n", Run({"--words", "-e", "-m1", "1-227-356-9377"}).out);
   const Result bad = Run({"--words", "--every-digit=yes", "228"});
   EXPECT_EQ(2, bad.status);
   EXPECT_EQ("keylexicons: option '--every-digit' doesn't allow an argument\n" + kTry, bad.err);
