@@ -14,7 +14,7 @@ namespace keylex {
 
 struct WordListFile {
   std::string path;
-  int level = 0;  // the commonness of its words; 0 for a list without commonness
+  int level = 0;  // the scowl size level of its words; 0 for a list without levels
   // How to get the file when it cannot be read, for the error message.
   std::string remedy;
   // A list that not every level has: a missing file is passed over.
