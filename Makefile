@@ -11,10 +11,12 @@ PREFIX   ?= /usr/local
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
 # the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
 # scowl and wamerican are the word lists of --words (and its tests); letterize
-# is the word search benchmark's baseline; nlohmann-json3-dev writes --json.
+# is the word search benchmark's baseline; nlohmann-json3-dev writes --json;
+# festlex-poslex's newspaper lexicon is where the build takes how common each
+# word is.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian \
-            scowl wamerican letterize nlohmann-json3-dev
+            scowl wamerican letterize nlohmann-json3-dev festlex-poslex
 
 .PHONY: all build run test bench deps clean install uninstall package screenshots
 
