@@ -208,6 +208,13 @@ class Ranker {
   // heap of each source's next candidate, and only as far as it is asked for.
   // A source adds the same cost to every entry of its list.
   bool Has(int position, Kind kind, std::size_t index) {
+    // Most asks are for an entry already worked out.
+    if (index < best_[position][kind].list.size()) return true;
+    return Extends(position, kind, index);
+  }
+
+  // Has() for an entry not yet worked out.
+  [[gnu::noinline]] bool Extends(int position, Kind kind, std::size_t index) {
     Merging& merging = best_[position][kind];
     if (!merging.started) Start(position, kind);
     const auto later = [this, position](const Candidate& a, const Candidate& b) {
