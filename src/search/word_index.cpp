@@ -240,6 +240,7 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
 
 std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
   std::vector<WordMatch> matches;
+  matches.reserve(64);
   if (slots_.empty()) return matches;
   for (std::size_t start = 0; start < digits.size(); ++start) {
     std::uint32_t hash = kDigitHashStart;
