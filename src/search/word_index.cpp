@@ -228,7 +228,12 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
     auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {
       return CompareDigits(w, d) < 0;
     });
-    for (; at != last && CompareDigits(*at, rest) == 0; ++at) {
+    // The words that begin with the digits of `rest`; only their lengths are
+    // read on.
+    const auto end = std::upper_bound(at, last, rest, [this](std::string_view d, std::uint32_t w) {
+      return CompareDigits(w, d) > 0;
+    });
+    for (; at != end; ++at) {
       const std::size_t size = Word(*at).size();
       if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
         const std::uint32_t w = *at & ~kLastOfGroup;
