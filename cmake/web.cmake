@@ -1,0 +1,80 @@
+# The page: the program compiled to WebAssembly with emscripten, and the folder
+# of static files it is served from (build-web/web/: the page, the glue and the
+# .wasm, the packed word lists, the font and the copyright file). The console,
+# the conversions, the search and the shell are the same sources as the
+# native build; the platform is the browser port alone.
+
+# C++ exceptions are off by default here; the run ends by one (ProgramEnd).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+keylex_layer(keylex_tables tables)
+keylex_layer(keylex_console console)
+keylex_layer(keylex_browser platform/browser)
+keylex_layer(keylex_convert convert)
+keylex_layer(keylex_search search)
+keylex_layer(keylex_shell shell)
+
+configure_file(src/shell/version.h.in ${CMAKE_BINARY_DIR}/generated/shell/version.h @ONLY)
+target_include_directories(keylex_shell PUBLIC ${CMAKE_BINARY_DIR}/generated)
+
+target_link_libraries(keylex_browser PUBLIC keylex_console keylex_tables)
+target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
+target_link_libraries(keylex_search PUBLIC keylex_tables)
+target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)
+
+set(KEYLEX_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+set(KEYLEX_DICT_DIR "/usr/share/dict" CACHE PATH "Where the word lists packed for the page are read")
+set(KEYLEX_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" CACHE FILEPATH
+    "The monospace font the page serves")
+set(KEYLEX_FONT_COPYRIGHT "/usr/share/doc/fonts-dejavu-core/copyright" CACHE FILEPATH
+    "The font's licence, copied into the page's copyright file")
+
+add_executable(keylexicons_web src/shell/browser_main.cpp)
+target_link_libraries(keylexicons_web PRIVATE keylex_shell keylex_browser)
+set_target_properties(keylexicons_web PROPERTIES OUTPUT_NAME keylexicons SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${KEYLEX_WEB_DIR})
+# Asyncify lets a key wait sleep until the page's promise resolves; FS lets the
+# page unpack the word lists where the command line's search reads them.
+target_link_options(keylexicons_web PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_search
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8)
+
+# The word lists of the default search (scowl's English and American lists up
+# to level 70), packed once into one gzip'd tar that the page unpacks.
+set(KEYLEX_WORD_LISTS)
+foreach(level 10 20 35 40 50 55 60 70)
+  list(APPEND KEYLEX_WORD_LISTS scowl/english-words.${level} scowl/american-words.${level})
+endforeach()
+list(TRANSFORM KEYLEX_WORD_LISTS PREPEND ${KEYLEX_DICT_DIR}/ OUTPUT_VARIABLE word_list_paths)
+add_custom_command(
+  OUTPUT ${KEYLEX_WEB_DIR}/words.tar.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KEYLEX_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E tar czf ${KEYLEX_WEB_DIR}/words.tar.gz --format=gnutar
+          --mtime=2026-01-01 -- ${KEYLEX_WORD_LISTS}
+  WORKING_DIRECTORY ${KEYLEX_DICT_DIR}
+  DEPENDS ${word_list_paths}
+  COMMENT "Packing the word lists for the page")
+
+# The page's own files, the font, and the copyright file: the program's licence
+# and the font's.
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*)
+set(page_outputs)
+foreach(file ${page_files})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${KEYLEX_WEB_DIR}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${KEYLEX_WEB_DIR}/${name}
+                     DEPENDS ${file})
+  list(APPEND page_outputs ${KEYLEX_WEB_DIR}/${name})
+endforeach()
+add_custom_command(
+  OUTPUT ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf ${KEYLEX_WEB_DIR}/copyright
+  COMMAND ${CMAKE_COMMAND} -E copy ${KEYLEX_FONT} ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf
+  COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+          -DFONT_COPYRIGHT=${KEYLEX_FONT_COPYRIGHT} -DOUTPUT=${KEYLEX_WEB_DIR}/copyright
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake
+  DEPENDS ${KEYLEX_FONT} ${KEYLEX_FONT_COPYRIGHT} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+          ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake)
+add_custom_target(keylex_page ALL DEPENDS ${page_outputs} ${KEYLEX_WEB_DIR}/words.tar.gz
+                  ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf ${KEYLEX_WEB_DIR}/copyright)
