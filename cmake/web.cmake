@@ -38,7 +38,7 @@ set_target_properties(keylexicons_web PROPERTIES OUTPUT_NAME keylexicons SUFFIX 
 # page unpack the word lists where the command line's search reads them.
 target_link_options(keylexicons_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
-  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_search
+  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_search,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8)
 
 # The word lists of the default search (scowl's English and American lists up

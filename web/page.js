@@ -28,7 +28,9 @@
   // screen it caused (as the browser's own clocks report them).
   const stats = { firstPresentAt: null, presents: 0, keyToFrame: [], pendingKeyAt: null };
   // The cells as last presented, for the tests: characters and attributes.
-  const shown = { glyphs: new Uint16Array(ROWS * COLUMNS), attrs: new Uint8Array(ROWS * COLUMNS) };
+  const shown = {
+    glyphs: new Uint16Array(ROWS * COLUMNS), attrs: new Uint8Array(ROWS * COLUMNS), cursor: [0, 1, 1, 0],
+  };
 
   let blinkTimer = null;
   function updateBlink(anyBlinking) {
@@ -79,6 +81,7 @@
     present(glyphs, attrs, visible, row, column, halfBlock) {
       shown.glyphs.set(glyphs);
       shown.attrs.set(attrs);
+      shown.cursor = [visible, row, column, halfBlock];
       let anyBlinking = false;
       for (let i = 0; i < attrs.length; ++i) if (attrs[i] & 128) { anyBlinking = true; break; }
       for (let r = 0; r < ROWS; ++r) drawRow(r, glyphs, attrs);
@@ -220,13 +223,29 @@
     document.getElementById('search-go').disabled = false;
   }
 
+  // The program's keylex_search, called directly: ccall would hand back a
+  // promise while the program sleeps in a key wait, though the search itself
+  // never sleeps.
+  function search(number, keypad, max) {
+    const strings = [number, keypad].map((text) => {
+      const size = text.length * 4 + 1;
+      const pointer = Module._malloc(size);
+      Module.stringToUTF8(text, pointer, size);
+      return pointer;
+    });
+    try {
+      return Module.UTF8ToString(Module._keylex_search(strings[0], strings[1], max));
+    } finally {
+      strings.forEach((pointer) => Module._free(pointer));
+    }
+  }
+
   document.getElementById('search-form').addEventListener('submit', (event) => {
     event.preventDefault();
     if (!wordData.ready) return;
     const number = document.getElementById('search-number').value;
     const keypad = document.getElementById('search-keypad').value;
-    const answer = Module.ccall('keylex_search', 'string', ['string', 'string', 'number'],
-                                [number, keypad, 20]);
+    const answer = search(number, keypad, 20);
     const list = document.getElementById('search-results');
     list.replaceChildren();
     for (const line of answer.split('\n')) {
@@ -246,6 +265,6 @@
     },
   };
   // For the tests and the web bench.
-  window.keylex = { stats, shown, wordData };
+  window.keylex = { stats, shown, wordData, queuedKeys: () => queue.length };
   screen.focus();
 })();
