@@ -10,6 +10,7 @@
 
 #include "platform/browser/browser_port.h"
 #include "shell/command_line.h"
+#include "shell/console_run.h"
 #include "shell/program.h"
 
 namespace {
@@ -41,7 +42,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* keylex_search(const char* number, co
 int main() {
   for (;;) {
     keylex::Platform platform = keylex::OpenBrowserPlatform();
-    const keylex::RunEnd end = keylex::RunOnPlatform(platform);
+    const keylex::RunEnd end = keylex::RunOnPlatform(
+        platform, [](keylex::Console& console) { keylex::Program(console).Run(); });
     keylex::AwaitRestart(end.status, end.message);
   }
 }

@@ -2,7 +2,6 @@
 #include "shell/program.h"
 
 #include <chrono>
-#include <exception>
 
 #include "shell/version.h"
 
@@ -104,26 +103,6 @@ std::string Program::ReadMenuChoice() {
     const std::string key = console_.WaitKey();
     if (key == "1" || key == "2" || key[0] == kEsc) return key;
   }
-}
-
-RunEnd RunOnPlatform(Platform& platform) {
-  RunEnd end;
-  Console console(platform);
-  try {
-    Program program(console);
-    program.Run();
-  } catch (const ProgramEnd& stop) {
-    end.status = stop.status;
-    end.message = stop.message;
-  } catch (const EndOfInput&) {
-    // Input exhausted: the run ends quietly, as at its normal end.
-  }
-  try {
-    console.EndRun();
-  } catch (const std::exception&) {
-    // The display went away at the end; nothing is left to show.
-  }
-  return end;
 }
 
 }  // namespace keylex

@@ -38,19 +38,6 @@ class Program {
   Conversions conversions_;
 };
 
-// How a run ended: its exit status and, after a stop, the message for the
-// user (empty for a normal end).
-struct RunEnd {
-  int status = 0;
-  std::string message;
-};
-
-// One whole run of the program on `platform`: the console, the program, and the
-// screen left as Console::EndRun leaves it. A stop (ProgramEnd) and input that
-// ran out (EndOfInput) end the run; a display that fails at the very end is
-// ignored. Every port's entry point runs the program through this.
-RunEnd RunOnPlatform(Platform& platform);
-
 }  // namespace keylex
 
 #endif  // KEYLEX_SHELL_PROGRAM_H_

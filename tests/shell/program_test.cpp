@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -212,6 +215,89 @@ TEST(TitleScreenTest, AfterAHoldUpTheFramesGoOnAtTheirPaceWithoutABurst) {
   EXPECT_EQ(shown, run.shown);
   EXPECT_EQ(4, run.last_colour);
   EXPECT_EQ(10300, run.ended_ms);
+}
+
+// A key source whose clock is finer than the milliseconds its waits are given
+// in, and whose waits may end late, as on a loaded machine: every call takes
+// `call_time`, a wait with a timeout ends `lateness` after it, and one key
+// arrives at `key_at`. It counts the calls made.
+class FineClockKeys : public KeySource {
+ public:
+  FineClockKeys(std::chrono::microseconds call_time, std::chrono::milliseconds lateness,
+                std::chrono::milliseconds key_at)
+      : call_time_(call_time), lateness_(lateness), key_at_(TimePoint{} + key_at) {}
+
+  std::optional<Key> NextKey(std::chrono::milliseconds timeout) override {
+    ++calls_;
+    now_ += call_time_;
+    if (key_given_) throw EndOfInput();
+    const bool for_ever = timeout.count() < 0;
+    const TimePoint end = now_ + timeout + (timeout.count() > 0 ? lateness_ : std::chrono::milliseconds(0));
+    if (for_ever || key_at_ <= end) {
+      now_ = std::max(now_, key_at_);
+      key_given_ = true;
+      return Key::Character('x');
+    }
+    now_ = end;
+    return std::nullopt;
+  }
+  void Discard() override {}
+  TimePoint Now() const override { return now_; }
+
+  int calls() const { return calls_; }
+
+ private:
+  std::chrono::microseconds call_time_;
+  std::chrono::milliseconds lateness_;
+  TimePoint key_at_;
+  TimePoint now_{};
+  int calls_ = 0;
+  bool key_given_ = false;
+};
+
+// Frames are timed from when each was due, not from when the wait for it
+// woke, and a wait is never rounded down to a string of zero-length ones
+// just short of its deadline: one wait and one poll a frame.
+TEST(TitleScreenTest, FramesKeepTheirTimesOnAClockThatIsFinerOrLate) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    microseconds call_time;
+    milliseconds lateness;
+  } cases[] = {
+      {"waits that end 5 ms late", microseconds(0), milliseconds(5)},
+      {"a clock in microseconds, every call taking 10 of them", microseconds(10), milliseconds(0)},
+      {"both", microseconds(10), milliseconds(5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryTerminal terminal;
+    Platform platform = terminal.MakePlatform();
+    auto keys = std::make_unique<FineClockKeys>(c.call_time, c.lateness, milliseconds(1100));
+    const FineClockKeys& source = *keys;
+    platform.keys = std::move(keys);
+    Console console(platform);
+    Program program(console);
+    std::vector<TitleRun::Shown> shown;
+    terminal.OnPresent([&] {
+      const int colour = terminal.shown().At(10, 3).attr;
+      if (shown.empty() || shown.back().colour != colour) {
+        const auto ms = std::chrono::duration_cast<milliseconds>(source.Now() - KeySource::TimePoint{});
+        shown.push_back({static_cast<int>(ms.count()), colour});
+      }
+    });
+    program.ShowTitleScreen();
+    terminal.OnPresent(nullptr);
+    // Frame k is due at (k - 1) * 200 ms and shown once the wait for it ends.
+    std::vector<TitleRun::Shown> expected = FramesEvery200Ms(6);
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+      expected[k].ms += static_cast<int>(c.lateness.count());
+    }
+    EXPECT_EQ(expected, shown);
+    const int frames = static_cast<int>(shown.size()) + 1;  // the key's frame is not shown
+    EXPECT_LE(source.calls(), 2 * frames);
+  }
 }
 
 TEST(TitleScreenTest, RedirectedOutputGetsTheSamePace) {

@@ -284,6 +284,7 @@ CursesDisplay::~CursesDisplay() {
   State& s = *state_;
   session_->set_screen(nullptr);
   if (!session_->suspended()) {
+    KeepBottomRowAtEnd();
     endwin();
     // Without an alternate screen, the shell goes on from the screen as the
     // program left it: curses has put the cursor on the bottom row, the
@@ -354,6 +355,16 @@ void CursesDisplay::Draw(Clock::time_point now) {
   }
   s.shown_cursor = cursor;
   Forward();
+}
+
+void CursesDisplay::KeepBottomRowAtEnd() {
+  // With colours on and pair 0 not the terminal's default colours, endwin()
+  // gives the terminal its default colours back by clearing the bottom row in
+  // them: over the program's last screen wherever there is no alternate
+  // screen. Nothing is drawn after the end, so pair 0 can be declared the
+  // default colours now; endwin() then only sets the attributes back (`op`)
+  // and leaves every cell as the program showed it.
+  if (state_->depth != ColourDepth::kMonochrome) assume_default_colors(-1, -1);
 }
 
 void CursesDisplay::MoveToFinalCursor() {

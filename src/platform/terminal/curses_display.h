@@ -50,6 +50,9 @@ class CursesDisplay : public Display, public ScreenEvents {
   // cursor to the console's cursor over the screen left shown (the top left
   // of a cleared screen), or to the top left when a size notice was shown.
   void MoveToFinalCursor();
+  // Before the last endwin(): keeps it from clearing the bottom row in the
+  // terminal's default colours.
+  void KeepBottomRowAtEnd();
   void Forward();
 
   std::shared_ptr<TtySession> session_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "pty_program.h"
@@ -77,6 +78,48 @@ TEST(ClosedDescriptorsTest, AClosedOutputGoesNowhere) {
     EXPECT_EQ(session.WaitExit(seconds(10)), ExitStatus::Exited(0));
     EXPECT_TRUE(HandedBack(session));
     EXPECT_EQ("", session.CapturedStderr());
+  }
+}
+
+// What descriptor `fd` of process `pid` is: its file and whether it is open
+// for reading, writing or both ("/dev/null write-only").
+std::string DescriptorOf(pid_t pid, int fd) {
+  const std::string where = "/proc/" + std::to_string(pid);
+  char path[4096] = {};
+  const ssize_t length =
+      readlink((where + "/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  if (length <= 0) return "closed";
+  std::ifstream info(where + "/fdinfo/" + std::to_string(fd));
+  std::string field;
+  unsigned flags = 0;
+  while (info >> field && field != "flags:") {
+  }
+  info >> std::oct >> flags;
+  const char* modes[] = {" read-only", " write-only", " read-write", " ?"};
+  return std::string(path, static_cast<std::size_t>(length)) + modes[flags & 3];
+}
+
+// A closed output of the running program is /dev/null open for writing, not
+// the signal self-pipe, the terminal or curses' buffer that took its number.
+TEST(ClosedDescriptorsTest, AClosedOutputIsDevNullOpenForWriting) {
+  for (int fd : {1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
+    SessionOptions options = ProgramOptions();
+    (fd == 1 ? options.stdout_to : options.stderr_to) = Redirection::Closed();
+    TerminalSession session(options);
+    if (fd == 1) {
+      // The texts go nowhere, and the title with them: the menu is reached
+      // by time, not by its text.
+      ASSERT_TRUE(session.WaitSettled(milliseconds(500)));
+      session.SendKey("Enter");
+      ASSERT_TRUE(session.WaitSettled(milliseconds(500)));
+    } else {
+      ASSERT_TRUE(ReachMenu(session));
+    }
+    EXPECT_EQ("/dev/null write-only", DescriptorOf(session.pid(), fd));
+    session.SendKey("Esc");
+    EXPECT_EQ(session.WaitExit(seconds(10)), ExitStatus::Exited(0));
+    EXPECT_TRUE(HandedBack(session));
   }
 }
 

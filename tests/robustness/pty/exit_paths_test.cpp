@@ -23,6 +23,9 @@ namespace {
 using e2e::ExitStatus;
 using e2e::Redirection;
 
+// Ends its run by "Illegal function call" (error_stop_program.cpp).
+constexpr char kErrorStopProgram[] = KEYLEX_ERROR_STOP_PATH;
+
 class ExitPathsTest : public ::testing::Test {
  protected:
   // SIGQUIT and SIGSEGV would leave core files in the build folder.
@@ -164,6 +167,168 @@ TEST_F(ExitPathsTest, WithoutAnAlternateScreenTheRunEndsWhereTheProgramLeftTheCu
       EXPECT_EQ(1, screen.cursor_row) << screen.Dump();
     }
     EXPECT_EQ(1, screen.cursor_column) << screen.Dump();
+  }
+}
+
+// What the program shows on row 25 while the function-key line is on: the
+// key numbers 1 to 10, eight columns apart.
+bool ShowsFunctionKeyLine(const Screen& s) {
+  return s.Text(25, 1, 2) == "1 " && s.Text(25, 73, 2) == "10";
+}
+
+// `screen` with row 25 made blanks in the colours of the cell at (row,
+// column): the function-key line switched off at the end of the run.
+Screen WithRow25BlankedAs(Screen screen, int row, int column) {
+  e2e::Cell blank = screen.At(row, column);
+  blank.chars = U" ";
+  blank.width = 1;
+  for (int c = 1; c <= 80; ++c) screen.At(25, c) = blank;
+  return screen;
+}
+
+// Every cell of a screen blank, light grey on black.
+Screen ClearedScreen(Screen screen) {
+  e2e::Cell blank;
+  blank.chars = U" ";
+  blank.foreground = {e2e::Colour::Kind::kIndexed, 7};
+  blank.background = {e2e::Colour::Kind::kIndexed, 0};
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) screen.At(r, c) = blank;
+  }
+  return screen;
+}
+
+// From the menu: option 2's line input with the function-key line switched
+// on (Ctrl+T) and `typed` after the prompt.
+::testing::AssertionResult LineInputWithFunctionKeyLine(TerminalSession& session,
+                                                        const std::string& typed) {
+  if (auto input = ReachLineInput(session, 2); !input) return input;
+  session.Send("\x14" + typed);
+  return session.WaitUntil(
+      [&typed](const Screen& s) {
+        return ShowsFunctionKeyLine(s) &&
+               s.Text(kOption2PromptRow, kOption2InputColumn, static_cast<int>(typed.size())) ==
+                   typed;
+      },
+      seconds(10), "the function-key line and the typed text");
+}
+
+// Without an alternate screen the shell goes on below the program's last
+// screen, so each of the 80x25 cells is left as the program shows it at its
+// end, in the program's colours, never the terminal's default ones: the
+// screen cleared in light grey on black after Esc; the last texts after a
+// break or the end of input, with a function-key line that was on blanked in
+// the current colours; the screen as it was when a signal ended the run.
+TEST_F(ExitPathsTest, WithoutAnAlternateScreenEveryCellIsLeftAsTheProgramShowsIt) {
+  struct Case {
+    const char* name;
+    bool piped_input;
+    // Brings the program to the moment before its end and returns the
+    // screen that it must leave; then ends the run.
+    std::function<::testing::AssertionResult(TerminalSession&, Screen&)> run;
+    ExitStatus status;
+    const char* program = kProgram;
+  };
+  const Case cases[] = {
+      {"an error stop, the function-key line on", false,
+       [](TerminalSession& session, Screen& expected) {
+         // Its text on row 1, the stop's message on row 3, the closing text on 5.
+         if (auto closing = session.WaitForText(5, 1, "Hit any key to return to system");
+             !closing) {
+           return closing;
+         }
+         if (!ShowsFunctionKeyLine(session.Snapshot())) {
+           return ::testing::AssertionFailure() << "no function-key line";
+         }
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected = WithRow25BlankedAs(session.Snapshot(), 5, 1);
+         std::this_thread::sleep_for(milliseconds(400));
+         session.Send("x");
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(1), kErrorStopProgram},
+      {"Esc at the menu", false,
+       [](TerminalSession& session, Screen& expected) {
+         if (auto menu = ReachMenu(session); !menu) return menu;
+         expected = ClearedScreen(session.Snapshot());
+         session.SendKey("Esc");
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(0)},
+      {"end of redirected input in line input, the function-key line on", true,
+       [](TerminalSession& session, Screen& expected) {
+         session.WriteStdin("x");
+         if (auto menu = session.WaitForText(19, 15, "    (I'm done now!)"); !menu) return menu;
+         session.WriteStdin("2\x14" "ab");
+         if (auto shown = session.WaitUntil(
+                 [](const Screen& s) {
+                   return ShowsFunctionKeyLine(s) &&
+                          s.Text(kOption2PromptRow, kOption2InputColumn, 2) == "ab";
+                 },
+                 seconds(10), "the function-key line and the typed text");
+             !shown) {
+           return shown;
+         }
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected =
+             WithRow25BlankedAs(session.Snapshot(), kOption2PromptRow, kOption2InputColumn);
+         session.CloseStdin();
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(0)},
+      {"Ctrl+C in line input, the function-key line on", false,
+       [](TerminalSession& session, Screen& expected) {
+         if (auto input = LineInputWithFunctionKeyLine(session, "12"); !input) return input;
+         session.Send("\x03");
+         if (auto closing =
+                 session.WaitForText(kOption2PromptRow + 1, 1, "Hit any key to return to system");
+             !closing) {
+           return closing;
+         }
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected = WithRow25BlankedAs(session.Snapshot(), kOption2PromptRow + 1, 1);
+         // The closing step waits a moment before it takes its key.
+         std::this_thread::sleep_for(milliseconds(400));
+         session.Send("x");
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Exited(0)},
+      {"SIGTERM at the menu", false,
+       [](TerminalSession& session, Screen& expected) {
+         if (auto menu = ReachMenu(session); !menu) return menu;
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected = session.Snapshot();
+         session.Kill(SIGTERM);
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Signalled(SIGTERM)},
+      {"SIGHUP in line input, the function-key line on", false,
+       [](TerminalSession& session, Screen& expected) {
+         if (auto input = LineInputWithFunctionKeyLine(session, "ab"); !input) return input;
+         if (auto settled = session.WaitSettled(); !settled) return settled;
+         expected = session.Snapshot();
+         session.Kill(SIGHUP);
+         return ::testing::AssertionSuccess();
+       },
+       ExitStatus::Signalled(SIGHUP)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options = ProgramOptions();
+    options.argv = {c.program};
+    options.environment["TERM"] = "linux";
+    if (c.piped_input) options.stdin_from = Redirection::Pipe();
+    TerminalSession session(options);
+    Screen expected;
+    ASSERT_TRUE(c.run(session, expected));
+    EXPECT_EQ(session.WaitExit(seconds(20)), c.status);
+    EXPECT_TRUE(HandedBack(session));
+    EXPECT_TRUE(SameCells(expected, session.Snapshot(), 25, 80));
+    if (c.status == ExitStatus::Exited(1)) {
+      EXPECT_EQ(0u, session.CapturedStderr().find("keylexicons: Illegal function call"));
+    } else {
+      EXPECT_EQ("", session.CapturedStderr());
+    }
   }
 }
 

@@ -140,7 +140,10 @@ inline ::testing::AssertionResult SameCells(const Screen& expected, const Screen
                        expected.BackgroundPc(r, c) != actual.BackgroundPc(r, c) ||
                        expected.Blink(r, c) != actual.Blink(r, c)))) {
         return ::testing::AssertionFailure()
-               << "first difference at row " << r << ", column " << c << "\nexpected:\n"
+               << "first difference at row " << r << ", column " << c << " (colours "
+               << expected.ForegroundPc(r, c) << " on " << expected.BackgroundPc(r, c)
+               << " expected, " << actual.ForegroundPc(r, c) << " on "
+               << actual.BackgroundPc(r, c) << " shown; -1 the terminal's default)\nexpected:\n"
                << expected.Dump() << "\nactual:\n"
                << actual.Dump();
       }
