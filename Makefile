@@ -122,5 +122,9 @@ web-test: web build $(WEB_TESTS)/node_modules/.installed
 	  node --test --test-reporter=spec $(WEB_TESTS)/page_test.mjs; \
 	fi
 
+# The page's figures in headless Chromium (bench/README.md).
+web-bench: web $(WEB_TESTS)/node_modules/.installed
+	@node bench/web/page_bench.mjs build-web/web
+
 clean:
 	rm -rf build build-*

@@ -14,12 +14,13 @@ const TYPES = {
 };
 
 // Serves `folder` on 127.0.0.1 at a free port; counts the bytes it sends.
-export async function servePage(folder) {
+export async function servePage(pageFolder) {
+  const folder = path.resolve(pageFolder);
   const served = { bytes: 0, files: {} };
   const server = createServer(async (request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(path.resolve(folder) + path.sep)) {
+    if (!file.startsWith(folder + path.sep)) {
       response.writeHead(403).end();
       return;
     }
