@@ -112,13 +112,15 @@ $(WEB_TESTS)/node_modules/.installed: $(WEB_TESTS)/package.json $(WEB_TESTS)/pac
 
 # The page in headless Chromium (puppeteer-core from npm, Debian's browser),
 # compared with the native program's screens. Skipped, saying so, where
-# chromium is not installed.
+# chromium is not installed. WEB_SCREENSHOT=docs/screenshots/web-page.png saves
+# the picture of the page that the README shows.
 web-test: web build $(WEB_TESTS)/node_modules/.installed
 	@if [ ! -x /usr/bin/chromium ]; then \
 	  echo "SKIPPED: the browser tests need /usr/bin/chromium (Debian's chromium), which is not installed"; \
 	else \
 	  KEYLEX_PAGE=$(CURDIR)/build-web/web \
 	  KEYLEX_NATIVE_SCREEN=$(CURDIR)/$(BUILD)/tests/web/keylex_native_screen \
+	  KEYLEX_SCREENSHOT=$(WEB_SCREENSHOT) \
 	  node --test --test-reporter=spec $(WEB_TESTS)/page_test.mjs; \
 	fi
 
