@@ -55,6 +55,23 @@ async function press(page, ...keys) {
   await settle(page);
 }
 
+// The screen as the page draws it: each row's text and, from the colour
+// classes of its spans, the attribute of every cell.
+async function drawnScreen(page) {
+  return page.$$eval('#screen .row', (rows) => {
+    const attrs = [];
+    for (const row of rows) {
+      for (const span of row.children) {
+        const fg = Number(/\bf(\d+)\b/.exec(span.className)[1]);
+        const bg = Number(/\bb(\d+)\b/.exec(span.className)[1]);
+        const attr = fg | (bg << 4) | (span.classList.contains('k') ? 128 : 0);
+        for (let i = 0; i < span.textContent.length; ++i) attrs.push(attr);
+      }
+    }
+    return { rows: rows.map((row) => row.textContent), attrs };
+  });
+}
+
 async function rowText(page, row) { return (await screenOf(page)).rows[row - 1]; }
 
 // The keys that turn 683-3467 into MUFFINS on the key selection screen.
@@ -70,8 +87,7 @@ test('the title cycles its colours and the text is in the page as text', { skip 
   }
   assert.ok(seen.size >= 3, `the logo's colour did not cycle: ${[...seen]}`);
   assert.match(await rowText(page, 15), /Version 2\.0/);
-  const domRows = await page.$$eval('#screen .row', (rows) => rows.map((row) => row.textContent));
-  assert.deepEqual(domRows, (await screenOf(page)).rows);
+  assert.deepEqual((await drawnScreen(page)).rows, (await screenOf(page)).rows);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -103,12 +119,15 @@ test('option 1: 683-3467 becomes MUFFINS with the function keys, as on the nativ
     assert.deepEqual(screen.rows, native.rows);
     assert.deepEqual(screen.attrs, native.attrs);
     assert.deepEqual(cursor, native.cursor);
+    assert.deepEqual(await drawnScreen(page), { rows: native.rows, attrs: native.attrs });
     // The blinking word is drawn blinking.
     assert.ok(await page.$('#screen .k'), 'no blinking cell on the page');
     if (process.env.KEYLEX_SCREENSHOT) await page.screenshot({ path: process.env.KEYLEX_SCREENSHOT });
 
-    // Shift+F1 takes position 1 back to its previous entry, as natively.
+    // Shift+F1 takes position 1 back to its previous entry (M to the digit 6;
+    // F1 would give N), as natively.
     await press(page, 'Shift+F1');
+    assert.match((await rowText(page, 6)), /║6UFFINS║/);
     const back = JSON.parse(execFileSync(NATIVE_SCREEN,
       ['x', '1', 'type:683-3467', 'Enter', ...MUFFINS_KEYS, 'Shift+F1'], { encoding: 'utf8' }));
     assert.deepEqual((await screenOf(page)).rows, back.rows);
