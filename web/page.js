@@ -157,14 +157,29 @@
            (event.metaKey ? 'm' : '');
   }
 
-  screen.addEventListener('keydown', (event) => {
+  function onKeyDown(event) {
     if (event.isComposing || MODIFIERS.has(event.key) || copiesSelection(event)) return;
+    // A phone's on-screen keyboard names no key; its characters come as input.
+    if (event.key === 'Unidentified' && event.target === typing) return;
     // Every other key is the program's while the screen has the focus: F1
     // help, F3 and Ctrl+F find, F5 and Ctrl+R reload, F7, F10, Ctrl+U ...
     event.preventDefault();
     event.stopPropagation();
     queueKey(event.key, event.code, modsOf(event));
+  }
+  screen.addEventListener('keydown', onKeyDown);
+
+  // Phones and tablets show their keyboard only for a text field: the Keyboard
+  // button focuses one, whose keys and typed characters go to the program.
+  const typing = document.getElementById('typing');
+  typing.addEventListener('keydown', onKeyDown);
+  typing.addEventListener('input', (event) => {
+    if (event.inputType === 'deleteContentBackward') queueKey('Backspace', 'Backspace', '');
+    for (const character of typing.value) queueKey(character, '', '');
+    typing.value = '';
   });
+  document.getElementById('keyboard').addEventListener('click', () => typing.focus());
+
   // Alt and F10 released would open the browser's menu.
   screen.addEventListener('keyup', (event) => {
     if (event.key === 'Alt' || event.key === 'F10') event.preventDefault();
@@ -173,9 +188,10 @@
 
   // The on-screen keys: they send their key and leave the focus on the screen.
   const shift = document.getElementById('shift');
+  shift.addEventListener('mousedown', (event) => event.preventDefault());
   shift.addEventListener('click', () => {
     shift.setAttribute('aria-pressed', shift.getAttribute('aria-pressed') === 'true' ? 'false' : 'true');
-    screen.focus();
+    if (document.activeElement !== typing) screen.focus();
   });
   for (const button of document.querySelectorAll('#keyrow [data-key]')) {
     button.addEventListener('mousedown', (event) => event.preventDefault());
@@ -184,7 +200,7 @@
       shift.setAttribute('aria-pressed', 'false');
       const key = button.dataset.key;
       queueKey(key, button.dataset.code || key, (shifted ? 's' : '') + (button.dataset.ctrl ? 'c' : ''));
-      screen.focus();
+      if (document.activeElement !== typing) screen.focus();
     });
   }
 

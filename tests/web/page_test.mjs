@@ -155,6 +155,21 @@ test('the on-screen keys drive the program and Ins switches the cursor shape', {
   await page.close();
 });
 
+test('a phone keyboard: characters typed into the Keyboard field reach the program', { skip }, async () => {
+  const page = await openPage();
+  await page.click('#keyboard');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+  await press(page, 'x');
+  // Text that comes as input events only, as from an on-screen keyboard.
+  await page.keyboard.sendCharacter('2');
+  await settle(page);
+  await page.keyboard.sendCharacter('MUFFINS');
+  await press(page, 'Enter');
+  assert.match((await screenOf(page)).rows.join('\n'), /║6833467║/);
+  assert.equal(await page.$eval('#typing', (field) => field.value), '');
+  await page.close();
+});
+
 test('keys the browser would take are kept from it while the screen has the focus', { skip }, async () => {
   const page = await openPage();
   await page.evaluate(() => {
@@ -168,6 +183,23 @@ test('keys the browser would take are kept from it while the screen has the focu
     ['F1', 'F3', 'F5', 'F7', 'F10', 'f', 'r', 'u'].map((key) => key + ':true'));
   assert.ok(await page.evaluate(() => window.notReloaded), 'the page was reloaded');
   await waitForRow(page, 14, '2 - Convert');  // F1 took the title to the menu
+  await page.close();
+});
+
+test('Ctrl+C with text selected on the screen copies it and does not stop the program', { skip }, async () => {
+  const page = await openPage();
+  await press(page, 'x', '2');
+  await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelectorAll('#screen .row')[0]);
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+  });
+  await press(page, 'Ctrl+c');
+  assert.doesNotMatch((await screenOf(page)).rows.join('\n'), /\*Break\*/);
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+  await press(page, 'Ctrl+c');
+  assert.match((await screenOf(page)).rows.join('\n'), /\*Break\*/);
   await page.close();
 });
 
