@@ -5,7 +5,8 @@
 // - key to frame: from a key's keydown to the animation frame after the
 //   screen it caused was presented (goal: one frame, 16 ms), F1 pressed again
 //   and again on the key selection screen, median and worst;
-// - processor time while the program waits on the title and on the menu, as
+// - processor time while the program waits on the title, on the menu and on
+//   the key selection screen (which polls), as
 //   the renderer's task time (CDP Performance.getMetrics TaskDuration) over an
 //   idle span, in per cent of that span;
 // - the bytes the page downloads, file by file.
@@ -67,6 +68,9 @@ try {
   await page.keyboard.type('5551234567');
   await page.keyboard.press('Enter');
   await waitForRow(page, 16, 'F1');
+  await sleep(300);
+  rows.push(['processor on the key selection screen', `${(await busyPercent()).toFixed(2)} %`,
+             `over ${idleMs} ms (it polls every 20 ms)`]);
   await page.evaluate(() => { window.keylex.stats.keyToFrame.length = 0; });
   for (let i = 0; i < presses; ++i) {
     await page.keyboard.press('F1');

@@ -64,7 +64,13 @@ namespace {
 
 class BrowserDisplay : public Display {
  public:
+  // Sends the cells only when the screen or the cursor changed since the last
+  // call: the screens that poll for keys present before every poll.
   void Present(const TextScreen& screen, const CursorView& cursor) override {
+    if (shown_once_ && screen.revision() == revision_ && cursor == cursor_) return;
+    shown_once_ = true;
+    revision_ = screen.revision();
+    cursor_ = cursor;
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         const Cell& cell = screen.At(row, column);
@@ -80,6 +86,9 @@ class BrowserDisplay : public Display {
   void Bell() override { keylex_page_bell(); }
 
  private:
+  bool shown_once_ = false;
+  std::uint64_t revision_ = 0;
+  CursorView cursor_;
   // Every code page 437 glyph is in the Basic Multilingual Plane.
   std::array<std::uint16_t, kRows * kColumns> glyphs_{};
   std::array<std::uint8_t, kRows * kColumns> attrs_{};
