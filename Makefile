@@ -17,9 +17,10 @@ PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvter
             scowl wamerican letterize
 
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
-# fonts-dejavu-core has its font, scowl its word lists; python3 serves it for
-# `make web-run`; node and npm (nodejs, npm) run its tests, in chromium.
-WEB_PACKAGES := emscripten node-acorn fonts-dejavu-core scowl python3
+# fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has
+# its word lists; python3 serves it for `make web-run`; node and npm (nodejs,
+# npm) run its tests, in chromium.
+WEB_PACKAGES := emscripten node-acorn fonts-dejavu-core python3-fonttools scowl python3
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
 
@@ -104,7 +105,7 @@ web: web-deps
 # Serves the page on this machine only.
 web-run: web
 	@echo "KEYLEXICONS: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/web
+	@/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/web
 
 $(WEB_TESTS)/node_modules/.installed: $(WEB_TESTS)/package.json $(WEB_TESTS)/package-lock.json
 	@cd $(WEB_TESTS) && npm ci --no-audit --no-fund --loglevel=error

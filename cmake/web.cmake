@@ -26,7 +26,8 @@ target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)
 set(KEYLEX_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(KEYLEX_DICT_DIR "/usr/share/dict" CACHE PATH "Where the word lists packed for the page are read")
 set(KEYLEX_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" CACHE FILEPATH
-    "The monospace font the page serves")
+    "The monospace font the page serves, cut down to the glyphs it needs")
+set(KEYLEX_PYTHON3 "/usr/bin/python3" CACHE FILEPATH "Debian's python3, which has fontTools")
 set(KEYLEX_FONT_COPYRIGHT "/usr/share/doc/fonts-dejavu-core/copyright" CACHE FILEPATH
     "The font's licence, copied into the page's copyright file")
 
@@ -68,13 +69,20 @@ foreach(file ${page_files})
                      DEPENDS ${file})
   list(APPEND page_outputs ${KEYLEX_WEB_DIR}/${name})
 endforeach()
+# The font, cut down to what the screen and the page show (ASCII, Latin-1,
+# and the blocks that hold the code page 437 glyphs: Greek, arrows, maths,
+# box drawing, blocks, shapes, the symbols of codes 1-31) as a WOFF file,
+# about a sixth of the whole font.
+set(KEYLEX_FONT_GLYPHS "U+0020-007E,U+00A0-00FF,U+0192,U+0391-03C9,U+2022,U+203C,U+207F,U+20A7,U+2190-21FF,U+2200-22FF,U+2302,U+2310,U+2320-2321,U+2500-25FF,U+263A-266F")
 add_custom_command(
-  OUTPUT ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf ${KEYLEX_WEB_DIR}/copyright
-  COMMAND ${CMAKE_COMMAND} -E copy ${KEYLEX_FONT} ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf
+  OUTPUT ${KEYLEX_WEB_DIR}/keylex-mono.woff ${KEYLEX_WEB_DIR}/copyright
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KEYLEX_WEB_DIR}
+  COMMAND ${KEYLEX_PYTHON3} -m fontTools.subset ${KEYLEX_FONT} --unicodes=${KEYLEX_FONT_GLYPHS}
+          --flavor=woff --output-file=${KEYLEX_WEB_DIR}/keylex-mono.woff
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           -DFONT_COPYRIGHT=${KEYLEX_FONT_COPYRIGHT} -DOUTPUT=${KEYLEX_WEB_DIR}/copyright
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake
   DEPENDS ${KEYLEX_FONT} ${KEYLEX_FONT_COPYRIGHT} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake)
 add_custom_target(keylex_page ALL DEPENDS ${page_outputs} ${KEYLEX_WEB_DIR}/words.tar.gz
-                  ${KEYLEX_WEB_DIR}/DejaVuSansMono.ttf ${KEYLEX_WEB_DIR}/copyright)
+                  ${KEYLEX_WEB_DIR}/keylex-mono.woff ${KEYLEX_WEB_DIR}/copyright)

@@ -6,5 +6,6 @@ file(READ ${FONT_COPYRIGHT} font_licence)
 file(WRITE ${OUTPUT}
   "The KEYLEXICONS page\n\n${program_licence}\n"
   "----------------------------------------------------------------------\n"
-  "DejaVuSansMono.ttf, the page's font (DejaVu Sans Mono), from the Debian\n"
-  "package fonts-dejavu-core, whose copyright file follows.\n\n${font_licence}")
+  "keylex-mono.woff, the page's font, is DejaVu Sans Mono from the Debian\n"
+  "package fonts-dejavu-core, cut down to the glyphs the page shows; that\n"
+  "package's copyright file follows.\n\n${font_licence}")

@@ -10,7 +10,7 @@ import puppeteer from 'puppeteer-core';
 export const CHROMIUM = process.env.KEYLEX_CHROMIUM || '/usr/bin/chromium';
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.ttf': 'font/ttf', '.gz': 'application/gzip',
+  '.woff': 'font/woff', '.gz': 'application/gzip',
 };
 
 // Serves `folder` on 127.0.0.1 at a free port; counts the bytes it sends.

@@ -87,6 +87,8 @@ test('the title cycles its colours and the text is in the page as text', { skip 
   }
   assert.ok(seen.size >= 3, `the logo's colour did not cycle: ${[...seen]}`);
   assert.match(await rowText(page, 15), /Version 2\.0/);
+  assert.equal(await page.evaluate(() => [...document.fonts].find((font) =>
+    font.family.includes('KEYLEXICONS')).status), 'loaded', 'the served font was not loaded');
   assert.deepEqual((await drawnScreen(page)).rows, (await screenOf(page)).rows);
   assert.deepEqual(page.errors, []);
   await page.close();
