@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ EM_ASYNC_JS(void, keylex_page_run_ended, (int status, const char* message), {
 extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining) {
   if (request == nullptr || request->tv_nsec < 0 || request->tv_nsec > 999999999L ||
       request->tv_sec < 0) {
+    errno = EINVAL;
     return -1;
   }
   emscripten_sleep(static_cast<unsigned>(request->tv_sec * 1000 + request->tv_nsec / 1000000));
