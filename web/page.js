@@ -24,9 +24,9 @@
   screen.appendChild(cursor);
 
   // Figures for the tests and the web bench: when the first screen was shown,
-  // and, for each key, the time from its keydown to the frame that showed the
+  // when the last 64 were, and, for each key, the time from its keydown to the frame that showed the
   // screen it caused (as the browser's own clocks report them).
-  const stats = { firstPresentAt: null, presents: 0, keyToFrame: [], pendingKeyAt: null };
+  const stats = { firstPresentAt: null, presents: 0, presentTimes: [], keyToFrame: [], pendingKeyAt: null };
   // The cells as last presented, for the tests: characters and attributes.
   const shown = {
     glyphs: new Uint16Array(ROWS * COLUMNS), attrs: new Uint8Array(ROWS * COLUMNS), cursor: [0, 1, 1, 0],
@@ -94,6 +94,8 @@
         cursor.className = (halfBlock ? 'half' : 'underline') + ' f' + (attr & 15);
       }
       ++stats.presents;
+      stats.presentTimes.push(performance.now());
+      if (stats.presentTimes.length > 64) stats.presentTimes.shift();
       if (stats.firstPresentAt === null) stats.firstPresentAt = performance.now();
       if (stats.pendingKeyAt !== null) {
         const keyAt = stats.pendingKeyAt;

@@ -1,5 +1,6 @@
 // The page's figures, in headless Chromium (not a test: it prints a table and
 // exits 0 unless a figure could not be measured at all):
+// - the title's colour step: the time between its frames (200 ms by design);
 // - page load to title: from the start of the navigation to the first screen
 //   that shows the title, as performance.now() on the page tells it;
 // - key to frame: from a key's keydown to the animation frame after the
@@ -55,6 +56,10 @@ try {
   await page.waitForFunction(() => window.keylex.wordData.ready, { timeout: 30000 });
   rows.push(['processor while waiting on the title', `${(await busyPercent()).toFixed(2)} %`,
              `over ${idleMs} ms`]);
+  const frames = await page.evaluate(() => window.keylex.stats.presentTimes.slice(-11));
+  const steps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+  rows.push(['title colour step, median', `${steps[Math.floor(steps.length / 2)].toFixed(1)} ms`,
+             'the program waits 200 ms a step']);
 
   await page.focus('#screen');
   await page.keyboard.press('x');
