@@ -10,6 +10,7 @@
 //   the key selection screen (which polls), as
 //   the renderer's task time (CDP Performance.getMetrics TaskDuration) over an
 //   idle span, in per cent of that span;
+// - the word search, from the form's submit to the list drawn;
 // - the bytes the page downloads, file by file.
 // node bench/web/page_bench.mjs PAGE_FOLDER [--presses N] [--idle-ms N]
 import path from 'node:path';
@@ -86,6 +87,21 @@ try {
   rows.push(['key to frame (F1), median', `${median.toFixed(1)} ms`,
              `${median <= 16 ? 'ok' : 'MISS'} (goal 16 ms)`]);
   rows.push(['key to frame (F1), worst', `${times[times.length - 1].toFixed(1)} ms`, `${presses} presses`]);
+
+  // The word search: the form's whole handler, the program's `--words` on the
+  // unpacked lists and the list drawn, timed on the page.
+  const searches = await page.evaluate(() => {
+    document.getElementById('search-number').value = '1-800-356-9377';
+    const form = document.getElementById('search-form');
+    const out = [];
+    for (let i = 0; i < 11; ++i) {
+      const start = performance.now();
+      form.requestSubmit();
+      out.push(performance.now() - start);
+    }
+    return out.sort((a, b) => a - b);
+  });
+  rows.push(['word search 1-800-356-9377, median', `${searches[5].toFixed(1)} ms`, '11 searches']);
 
   // As served (this server does not compress), and as gzip -9 would send it.
   let total = 0;
