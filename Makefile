@@ -11,10 +11,10 @@ PREFIX   ?= /usr/local
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
 # the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
 # scowl and wamerican are the word lists of --words (and its tests); letterize
-# is the word search benchmark's baseline.
+# is the word search benchmark's baseline; nlohmann-json3-dev writes --json.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian \
-            scowl wamerican letterize
+            scowl wamerican letterize nlohmann-json3-dev
 
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
 # fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has

@@ -57,6 +57,15 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// A temporary file holding `text`; its path.
+std::string TemporaryFile(const std::string& text) {
+  char path[] = "/tmp/keylex_bench_input_XXXXXX";
+  const int fd = mkstemp(path);
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written ? path : "";
+}
+
 // PASS and MISS counts of the rows printed so far.
 struct Verdicts {
   int pass = 0, miss = 0;
@@ -87,7 +96,7 @@ std::string RandomDigits(std::mt19937& random, int length, char lowest) {
 // The words of the scowl lists up to level 95, small a-z only, one a line.
 std::string AllWords() {
   std::string words;
-  const auto files = keylex::ChooseWordLists("/usr/share/dict", std::nullopt, 95);
+  const auto files = keylex::ChooseWordLists("/usr/share/dict", {}, 95);
   keylex::ReadWordLists(files, [&](std::string_view text, int) {
     std::size_t p = 0;
     while (p < text.size()) {
@@ -119,6 +128,68 @@ double SearchMicros(const keylex::WordIndex& index, const std::vector<std::strin
 }
 
 }  // namespace
+
+// The inputs that once took gigabytes: peak memory of the whole process, which
+// must stay bounded whatever the number, the line or --max.
+void WorstInputs(Verdicts& verdicts, const std::string& program, std::mt19937& random) {
+  constexpr double kGoalKib = 64 * 1024;
+  const auto row = [&](const char* figure, const RunResult& run) {
+    Row(verdicts, figure, Format("%.0f KiB", static_cast<double>(run.max_rss_kib)),
+        Format("%.0f ms", run.ms), "-", "peak <= 64 MiB",
+        run.max_rss_kib <= kGoalKib ? "PASS" : "MISS");
+  };
+  const std::string twos(30, '2');
+  row("--max 0, 30 digits of 2 (10,000 spellings)",
+      Spawn({program, "--words", "--max", "0", twos}, "/dev/null"));
+  row("--max 10000, 30 random digits",
+      Spawn({program, "--words", "--max", "10000", RandomDigits(random, 30, '2')}, "/dev/null"));
+  // Written a megabyte at a time: the bench's own peak is where each child's
+  // count starts (the child begins in the parent's memory until it executes).
+  const std::string long_line = TemporaryFile("");
+  {
+    const int fd = open(long_line.c_str(), O_WRONLY | O_APPEND);
+    const std::string megabyte(1'000'000, '2');
+    for (int i = 0; i < 40; ++i) {
+      if (write(fd, megabyte.data(), megabyte.size()) < 0) break;
+    }
+    if (write(fd, "\n228\n", 5) < 0) std::perror(long_line.c_str());
+    close(fd);
+  }
+  row("A 40,000,000-digit line on standard input", Spawn({program, "--words"}, long_line));
+  unlink(long_line.c_str());
+  std::vector<std::string> huge = {program, "--words"};
+  for (int i = 0; i < 14; ++i) huge.push_back(std::string(130'000, '2'));
+  row("14 arguments of 130,000 digits (refused)", Spawn(huge, "/dev/null"));
+
+  // Many numbers cost the same as arguments and as lines.
+  std::vector<std::string> args = {program, "--words"};
+  std::string lines;
+  for (int i = 0; i < 80000; ++i) {
+    args.push_back(RandomDigits(random, 10, '0'));
+    lines += args.back() + "\n";
+  }
+  const std::string numbers = TemporaryFile(lines);
+  std::vector<double> as_args, as_lines;
+  long args_rss = 0, lines_rss = 0;
+  for (int i = 0; i < 3; ++i) {
+    const RunResult a = Spawn(args, "/dev/null"), l = Spawn({program, "--words"}, numbers);
+    as_args.push_back(a.ms);
+    as_lines.push_back(l.ms);
+    args_rss = a.max_rss_kib;
+    lines_rss = l.max_rss_kib;
+  }
+  unlink(numbers.c_str());
+  const double ratio = Median(as_args) / Median(as_lines);
+  Row(verdicts, "80,000 numbers as arguments", Format("%.0f ms", Median(as_args)),
+      Format("on stdin %.0f ms", Median(as_lines)), Format("%.2fx", ratio), "<= 1.5x the lines",
+      ratio <= 1.5 ? "PASS" : "MISS");
+  rusage own;
+  getrusage(RUSAGE_SELF, &own);
+  std::printf(
+      "  (peak %ld KiB as arguments, %ld KiB as lines; the bench's own peak, below which no\n"
+      "  figure of this table can go, is %ld KiB)\n",
+      args_rss, lines_rss, own.ru_maxrss);
+}
 
 int main(int argc, char** argv) {
   const std::string program = argc > 1 ? argv[1] : KEYLEX_BENCH_PROGRAM;
@@ -173,14 +244,15 @@ int main(int argc, char** argv) {
         static_cast<double>(Spawn({program, "--version"}, "/dev/null").max_rss_kib));
   }
   const double added = Median(loaded_rss) - Median(version_rss);
-  const double files_kib = static_cast<double>(keylex::SizeOfWordLists(keylex::ChooseWordLists(
-                               "/usr/share/dict", std::nullopt, std::nullopt))) /
+  const double files_kib = static_cast<double>(keylex::SizeOfWordLists(
+                               keylex::ChooseWordLists("/usr/share/dict", {}, std::nullopt))) /
                            1024;
   Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
       Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",
       added <= 3 * files_kib ? "PASS" : "MISS");
   std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n\n", Median(version_rss),
               Median(loaded_rss));
+  WorstInputs(verdicts, program, random);
   std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
 
   // Growth of one search, inside the process.

@@ -12,6 +12,10 @@ include(GNUInstallDirs)
 
 install(TARGETS keylexicons RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Completion of the options for bash, where bash-completion looks for it
+# under the prefix (share/ is among its XDG_DATA_DIRS).
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/packaging/keylexicons.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME keylexicons)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT license)
 
@@ -37,7 +41,7 @@ endfunction()
 
 # The manual page as installed; tests/package formats and compares this build/man copy.
 set(KEYLEX_MANUAL ${CMAKE_BINARY_DIR}/man/keylexicons.1)
-keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1 ".TH ")
+keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexicons.1.in ".TH ")
 install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's changelog (a native package: the project's own changes, newest

@@ -23,6 +23,16 @@ target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_search PUBLIC keylex_tables)
 target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)
 
+# The command line's JSON answers use the header-only nlohmann-json3-dev of the
+# build machine: its folder alone is linked into an include folder of this
+# build, as /usr/include itself would bring the host's C library headers in.
+find_path(KEYLEX_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-include)
+file(CREATE_LINK ${KEYLEX_NLOHMANN_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/host-include/nlohmann
+     SYMBOLIC)
+target_include_directories(keylex_shell SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-include)
+
 set(KEYLEX_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(KEYLEX_DICT_DIR "/usr/share/dict" CACHE PATH "Where the word lists packed for the page are read")
 set(KEYLEX_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" CACHE FILEPATH

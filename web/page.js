@@ -266,8 +266,16 @@
     const answer = search(number, keypad, 20);
     const list = document.getElementById('search-results');
     list.replaceChildren();
+    const problem = document.getElementById('search-problem');
+    problem.textContent = '';
     for (const line of answer.split('\n')) {
-      if (line === '') continue;
+      // The command line's messages: the reason is shown, the pointer to
+      // --help is not.
+      if (line === '' || line.startsWith("Try 'keylexicons --help'")) continue;
+      if (line.startsWith('keylexicons: ')) {
+        problem.textContent = line.slice('keylexicons: '.length);
+        continue;
+      }
       const item = document.createElement('li');
       item.textContent = line;
       list.appendChild(item);

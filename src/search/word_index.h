@@ -36,6 +36,9 @@ class WordIndex {
   // once. Views into the index. Only after Build().
   std::vector<WordMatch> Matches(std::string_view digits) const;
 
+  // The words added so far, duplicates included.
+  std::size_t added() const { return starts_.size() - 1; }
+
   // The distinct words kept.
   std::size_t size() const { return kept_; }
 

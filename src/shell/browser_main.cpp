@@ -2,9 +2,11 @@
 // again (the page offers a new run after each end), and answers the page's word
 // search through the same command line as `keylexicons --words`.
 #include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <span>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@ namespace {
 // Where the page unpacks its word lists (the same files that the command line
 // reads from /usr/share/dict).
 constexpr const char* kDictionaryDir = "/dict";
+// Where a search's answer (or its error message) is written.
+constexpr const char* kAnswerFile = "/tmp/search-answer";
 
 }  // namespace
 
@@ -29,13 +33,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* keylex_search(const char* number, co
   static std::string answer;
   const std::string max_text = std::to_string(max);
   const std::string_view args[] = {"--words", "--keypad", keypad, "--max", max_text, "--", number};
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
+  // The command line writes to descriptors: here files of the in-memory file
+  // system, read back once it is done.
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(kAnswerFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   keylex::CommandLineSetting setting;
   setting.dictionary_dir = kDictionaryDir;
-  keylex::RunCommandLine(args, in, out, err, setting);
-  answer = out.str() + err.str();
+  keylex::RunCommandLine(args, {in, out, out}, setting);
+  close(in);
+  close(out);
+  std::ifstream file(kAnswerFile, std::ios::binary);
+  answer.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return answer.c_str();
 }
 

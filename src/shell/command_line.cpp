@@ -1,13 +1,13 @@
-// Reading the arguments and running the search commands: numbers of the command
-// line are answered in one pass over the word lists, numbers read from standard
-// input through an index built once.
+// Running the search commands: the numbers of a few arguments are answered in
+// one pass over the word lists, many numbers (arguments or lines of standard
+// input) through an index built once; every number gets its answer written in
+// the same forms whichever way it came.
 #include "shell/command_line.h"
 
-#include <cctype>
-#include <charconv>
-#include <istream>
-#include <optional>
-#include <ostream>
+#include <unistd.h>
+
+#include <new>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,9 @@
 #include "search/phone_number.h"
 #include "search/spellings.h"
 #include "search/word_index.h"
+#include "shell/command_io.h"
+#include "shell/command_options.h"
+#include "shell/typed_text.h"
 #include "shell/version.h"
 #include "shell/word_lists.h"
 
@@ -26,249 +29,263 @@ namespace {
 // two-letter abbreviations, and with them nearly every number would come out as
 // a chain of fragments.
 constexpr std::size_t kShortestWord = 3;
-constexpr std::size_t kDefaultMax = 20;
+// Up to this many numbers of the command line are scanned for in the lists;
+// more go through the index, whose cost per number is smaller.
+constexpr std::size_t kScannedNumbers = 16;
 
-constexpr std::string_view kHelp =
-    "Usage: keylexicons\n"
-    "  or:  keylexicons --words [OPTION]... [NUMBER]...\n"
-    "  or:  keylexicons --number [--keypad NAME] WORD...\n"
-    "  or:  keylexicons --help | --version\n"
-    "With no argument, run the full-screen keypad word utility.\n"
-    "\n"
-    "  --words NUMBER...   print the words and phrases each NUMBER spells, best\n"
-    "                      first; with no NUMBER, for each line of standard input\n"
-    "  --number WORD...    print the number each WORD dials\n"
-    "  --dictionary FILE   take the words from FILE, one a line, all equally common\n"
-    "  --level N           take the scowl word lists of size levels up to N\n"
-    "                      (10 to 95, default 70)\n"
-    "  --keypad NAME       classic (the default: Q and Z dial 0) or e161\n"
-    "                      (PQRS on 7, WXYZ on 9)\n"
-    "  --max N             print at most N spellings a number (default 20, 0: all)\n"
-    "  --help              print this help and exit\n"
-    "  --version           print the version and exit\n"
-    "\n"
-    "A NUMBER holds digits, letters (counted as the digits they dial) and the\n"
-    "separators space - . / ( ) +. Spellings covering more digits with words come\n"
-    "first, then those with fewer words, then those with more common words.\n"
-    "Words of fewer than 3 letters are not used.\n"
-    "\n"
-    "Exit status: 0 when done, 1 when --words found no spelling for any NUMBER,\n"
-    "2 for a usage error, an invalid NUMBER or an unreadable word list.\n";
+std::string Dumped(const nlohmann::json& object) {
+  return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
 
-enum class Command { kNone, kWords, kNumber };
+// The words of a spelling: its runs of capitals.
+std::vector<std::string> WordsOf(std::string_view spelling) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < spelling.size();) {
+    if (spelling[i] < 'A' || spelling[i] > 'Z') {
+      ++i;
+      continue;
+    }
+    const std::size_t end =
+        std::min(spelling.size(), spelling.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", i));
+    words.emplace_back(spelling.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
 
-struct Request {
-  Command command = Command::kNone;
-  std::vector<std::string_view> operands;
-  std::optional<std::string> dictionary;
-  std::optional<int> level;
-  Keypad keypad = Keypad::kClassic;
-  std::size_t max = kDefaultMax;
-};
-
-// A mistake in the arguments: reported with the pointer to --help, status 2.
-class UsageError : public SearchError {
+// Writes the answers, and the messages of numbers that have none, as the
+// request asks; remembers what the exit status must say.
+class Answers {
  public:
-  using SearchError::SearchError;
+  Answers(const Request& request, OutputWriter& out, int err, bool prefixed)
+      : request_(request), out_(out), err_(err), prefixed_(prefixed) {}
+
+  // `line`: the line of standard input the number came from, 0 for an argument.
+  void Spell(std::string_view typed, const PhoneNumber& number,
+             const std::vector<WordMatch>& matches, std::size_t line) {
+    const std::size_t limit = request_.max == 0 ? kMostSpellings : request_.max;
+    std::vector<std::string> spellings =
+        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
+    if (spellings.size() > limit) {
+      spellings.pop_back();
+      Message(line, Quoted(typed) + " has more than " + std::to_string(limit) +
+                        " spellings; the best " + std::to_string(limit) + " are shown");
+    }
+    found_ |= !spellings.empty();
+    if (request_.json) {
+      nlohmann::json object = {{"number", typed}, {"spellings", nlohmann::json::array()}};
+      for (std::size_t rank = 0; rank < spellings.size(); ++rank) {
+        const std::vector<std::string> words = WordsOf(spellings[rank]);
+        std::size_t covered = 0;
+        for (const std::string& word : words) covered += word.size();
+        object["spellings"].push_back({{"rank", rank + 1},
+                                       {"text", spellings[rank]},
+                                       {"words", words},
+                                       {"covered", covered}});
+      }
+      out_.Write(Dumped(object));
+      return;
+    }
+    const std::string prefix = prefixed_ ? std::string(typed) + ": " : "";
+    for (const std::string& spelling : spellings) {
+      out_.Write(prefix);
+      out_.Write(spelling);
+      out_.Write("\n");
+    }
+    if (spellings.empty() && prefixed_) out_.Write(std::string(typed) + ":\n");
+  }
+
+  // A line of standard input that is no number: its message, and an answer
+  // line that has nothing in it.
+  void Invalid(std::string_view typed, const std::string& message, std::size_t line) {
+    failed_ = true;
+    out_.Flush();
+    Message(line, message);
+    if (request_.json) {
+      out_.Write(Dumped({{"number", typed}, {"line", line}, {"error", message}}));
+    } else {
+      out_.Write("\n");
+    }
+  }
+
+  // A blank line of standard input: an answer line with nothing in it.
+  void Blank() {
+    out_.Write(request_.json ? Dumped({{"number", ""}, {"spellings", nlohmann::json::array()}})
+                             : "\n");
+  }
+
+  void Message(std::size_t line, const std::string& message) {
+    const std::string where = line > 0 ? "line " + std::to_string(line) + ": " : "";
+    WriteMessage(err_, "keylexicons: " + where + message + "\n");
+  }
+
+  int Status() const { return failed_ ? 2 : found_ ? 0 : 1; }
+
+ private:
+  const Request& request_;
+  OutputWriter& out_;
+  int err_;
+  bool prefixed_;
+  bool found_ = false, failed_ = false;
 };
 
-std::optional<long> WholeNumber(std::string_view text) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
+// The number as typed, for the answer lines: without blanks at either end.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
 
-void SetCommand(Request& request, Command command) {
-  if (request.command != Command::kNone && request.command != command) {
-    throw UsageError("--words and --number cannot be used together");
-  }
-  request.command = command;
+PhoneNumber ReadNumber(std::string_view typed, Keypad keypad) {
+  return ParsePhoneNumber(PlainNumber(typed), keypad);
 }
 
-void SetOption(Request& request, std::string_view name, std::string_view value) {
-  if (name == "--dictionary") {
-    request.dictionary = std::string(value);
-  } else if (name == "--level") {
-    const auto level = WholeNumber(value);
-    if (!level || *level < 10 || *level > 95) {
-      throw UsageError("invalid level '" + std::string(value) + "' (a number from 10 to 95)");
-    }
-    request.level = static_cast<int>(*level);
-  } else if (name == "--keypad") {
-    const auto keypad = KeypadNamed(value);
-    if (!keypad) throw UsageError("invalid keypad '" + std::string(value) + "' (classic or e161)");
-    request.keypad = *keypad;
-  } else {
-    const auto max = WholeNumber(value);
-    if (!max)
-      throw UsageError("invalid --max '" + std::string(value) + "' (a whole number, 0 for all)");
-    request.max = static_cast<std::size_t>(*max);
-  }
+// Lists of --dictionary must each give a word, else the user's file is not
+// what they think it is.
+void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& files,
+                   const CommandLineSetting& setting, WordIndex& index) {
+  index.ReserveFor(SizeOfWordLists(files));
+  std::size_t before = 0;
+  ReadWordLists(
+      files, [&](std::string_view list, int level) { index.Add(list, level); },
+      [&](const WordListFile& file) {
+        if (!request.dictionaries.empty() && index.added() == before) {
+          throw SearchError(file.path + ": no usable words (one word a line, small letters a-z)");
+        }
+        before = index.added();
+      },
+      setting.pipe_wait_ms);
+  index.Build();
 }
 
-// Reads the arguments in order. Returns the text to print at once for --help or
-// --version (whichever comes first), else nullopt with `request` filled in.
-std::optional<std::string> ReadArguments(std::span<const std::string_view> args, Request& request) {
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (options_end || arg.size() < 2 || arg[0] != '-' ||
-        (arg[1] != '-' && !std::isalpha(static_cast<unsigned char>(arg[1])))) {
-      request.operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const bool has_value = equals != std::string_view::npos;
-    const bool flag =
-        name == "--words" || name == "--number" || name == "--help" || name == "--version";
-    const bool valued =
-        name == "--dictionary" || name == "--level" || name == "--keypad" || name == "--max";
-    if (!flag && !valued) throw UsageError("unrecognized option '" + std::string(arg) + "'");
-    if (flag && has_value) {
-      throw UsageError("option '" + std::string(name) + "' takes no value");
-    }
-    if (name == "--help") return std::string(kHelp);
-    if (name == "--version") return "keylexicons " + std::string(kVersion) + "\n";
-    if (name == "--words") SetCommand(request, Command::kWords);
-    if (name == "--number") SetCommand(request, Command::kNumber);
-    if (valued) {
-      if (!has_value && i + 1 == args.size()) {
-        throw UsageError("option '" + std::string(name) + "' needs a value");
+// Answers each line of standard input, each before the next line is awaited.
+void AnswerLines(const Request& request, int in, const WordIndex& index, Answers& answers,
+                 OutputWriter& out) {
+  LineReader lines(in, kLongestNumberText);
+  std::string_view line;
+  for (LineReader::Got got; (got = lines.Next(line)) != LineReader::Got::kEnd;) {
+    const std::size_t at = lines.line_number();
+    if (got == LineReader::Got::kOverlong) {
+      answers.Invalid("",
+                      "longer than " + std::to_string(kLongestNumberText) +
+                          " bytes (a number has at most " + std::to_string(kLongestNumber) +
+                          " digits)",
+                      at);
+    } else if (Trimmed(line).empty()) {
+      answers.Blank();
+    } else {
+      std::optional<PhoneNumber> number;
+      try {
+        number = ReadNumber(line, request.keypad);
+      } catch (const SearchError& error) {
+        answers.Invalid(Trimmed(line), error.what(), at);
       }
-      SetOption(request, name, has_value ? arg.substr(equals + 1) : args[++i]);
+      if (number) answers.Spell(Trimmed(line), *number, index.Matches(number->digits), at);
     }
+    // Each answer is out before the program waits for the next line.
+    if (!lines.HasBufferedLine()) out.Flush();
   }
-  if (request.command == Command::kNone) throw UsageError("give --words or --number");
-  if (request.command == Command::kNumber && request.operands.empty()) {
-    throw UsageError("--number needs a WORD");
-  }
-  if (request.dictionary && request.level) {
-    throw UsageError("--level chooses among the scowl lists; it cannot go with --dictionary");
-  }
-  return std::nullopt;
 }
 
-// Appends the spellings of one number, each line after `prefix`. True when
-// there was at least one.
-bool AppendSpellings(const std::vector<std::string>& spellings, std::string_view prefix,
-                     std::string& text) {
-  for (const std::string& spelling : spellings) {
-    text.append(prefix);
-    text.append(spelling);
-    text += '\n';
-  }
-  return !spellings.empty();
-}
-
-// The numbers of the command line: all are checked before any list is read.
-int SpellArguments(const Request& request, const CommandLineSetting& setting, std::ostream& out) {
-  std::vector<PhoneNumber> numbers;
+int SpellNumbers(Request request, const CommandStreams& streams, const CommandLineSetting& setting,
+                 OutputWriter& out) {
+  if (request.operands.empty()) request.operands = {"-"};
+  // The numbers of the command line are all checked before any list is read,
+  // and read again when answered, so that many of them cost no more memory
+  // than as many lines.
+  std::size_t count = 0;
   std::vector<std::string> digits;
-  for (const std::string_view operand : request.operands) {
+  bool read_input = false;
+  for (const std::string& operand : request.operands) {
+    if (operand == "-") {
+      read_input = true;
+      continue;
+    }
     try {
-      numbers.push_back(ParsePhoneNumber(operand, request.keypad));
+      const PhoneNumber number = ReadNumber(operand, request.keypad);
+      if (++count <= kScannedNumbers) digits.push_back(number.digits);
     } catch (const SearchError& error) {
       throw UsageError(error.what());
     }
-    digits.push_back(numbers.back().digits);
   }
-  const auto files = ChooseWordLists(setting.dictionary_dir, request.dictionary, request.level);
-  NumberScanner scanner(request.keypad, digits, kShortestWord);
-  ReadWordLists(files, [&](std::string_view list, int level) { scanner.Scan(list, level); });
-
-  bool found = false;
-  std::string text;
-  for (std::size_t n = 0; n < numbers.size(); ++n) {
-    const std::vector<WordMatch> matches = scanner.Matches(n);
-    const std::string prefix = numbers.size() > 1 ? std::string(request.operands[n]) + ": " : "";
-    found |= AppendSpellings(BestSpellings(numbers[n], matches, request.max), prefix, text);
+  if (read_input && isatty(streams.in)) {
+    WriteMessage(streams.err,
+                 "keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n");
   }
-  out << text << std::flush;
-  return found ? 0 : 1;
-}
 
-std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
-    line.remove_suffix(1);
+  const auto files = ChooseWordLists(setting.dictionary_dir, request.dictionaries, request.level,
+                                     setting.scowl_dir);
+  Answers answers(request, out, streams.err, request.operands.size() > 1 || read_input);
+  if (request.dictionaries.empty() && files.size() == 1 && files[0].level == 0) {
+    answers.Message(0, "the scowl word lists are missing; reading " + files[0].path +
+                           ", whose words are all equally common (install the scowl package)");
   }
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return line;
-}
+  const bool scan = !read_input && count <= kScannedNumbers && request.dictionaries.empty();
+  std::optional<NumberScanner> scanner;
+  std::optional<WordIndex> index;
+  if (scan) {
+    scanner.emplace(request.keypad, digits, kShortestWord);
+    ReadWordLists(
+        files, [&](std::string_view list, int level) { scanner->Scan(list, level); }, nullptr,
+        setting.pipe_wait_ms);
+  } else {
+    index.emplace(request.keypad, kShortestWord);
+    ReadIntoIndex(request, files, setting, *index);
+  }
 
-// Numbers from standard input, one a line: an invalid one is reported and the
-// rest still answered. Each line's answers are written before the next is read.
-int SpellLines(const Request& request, const CommandLineSetting& setting, std::istream& in,
-               std::ostream& out, std::ostream& err) {
-  const auto files = ChooseWordLists(setting.dictionary_dir, request.dictionary, request.level);
-  WordIndex index(request.keypad, kShortestWord);
-  index.ReserveFor(SizeOfWordLists(files));
-  ReadWordLists(files, [&](std::string_view list, int level) { index.Add(list, level); });
-  index.Build();
-
-  bool found = false, failed = false;
-  std::string line, text;
-  while (std::getline(in, line)) {
-    const std::string_view typed = Trimmed(line);
-    if (typed.empty()) continue;
-    PhoneNumber number;
-    try {
-      number = ParsePhoneNumber(typed, request.keypad);
-    } catch (const SearchError& error) {
-      out << std::flush;
-      err << "keylexicons: " << error.what() << '\n' << std::flush;
-      failed = true;
+  std::size_t n = 0;
+  for (const std::string& operand : request.operands) {
+    if (operand != "-") {
+      const PhoneNumber number = ReadNumber(operand, request.keypad);
+      answers.Spell(Trimmed(operand), number,
+                    scan ? scanner->Matches(n) : index->Matches(number.digits), 0);
+      ++n;
       continue;
     }
-    const std::vector<WordMatch> matches = index.Matches(number.digits);
-    text.clear();
-    found |= AppendSpellings(BestSpellings(number, matches, request.max), std::string(typed) + ": ",
-                             text);
-    out << text;
-    if (in.rdbuf()->in_avail() <= 0) out << std::flush;
+    AnswerLines(request, streams.in, *index, answers, out);
   }
-  out << std::flush;
-  if (failed) return 2;
-  return found ? 0 : 1;
+  out.Flush();
+  return answers.Status();
+}
+
+int Run(const Request& request, const CommandStreams& streams, const CommandLineSetting& setting,
+        OutputWriter& out) {
+  switch (request.command) {
+    case Command::kHelp:
+      out.Write(kHelp);
+      break;
+    case Command::kVersion:
+      out.Write("keylexicons " + std::string(kVersion) + "\n");
+      break;
+    case Command::kNumber:
+      for (const std::string& word : request.operands) {
+        const std::string number = DialWord(request.keypad, word);
+        out.Write(request.json ? Dumped({{"word", word}, {"number", number}}) : number + "\n");
+      }
+      break;
+    default:
+      return SpellNumbers(request, streams, setting, out);
+  }
+  out.Flush();
+  return 0;
 }
 
 }  // namespace
 
-int RunCommandLine(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                   std::ostream& err, const CommandLineSetting& setting) {
-  Request request;
+int RunCommandLine(std::span<const std::string_view> args, const CommandStreams& streams,
+                   const CommandLineSetting& setting) {
   try {
-    if (const auto text = ReadArguments(args, request)) {
-      out << *text << std::flush;
-      if (!out) throw SearchError("cannot write the output");
-      return 0;
-    }
-    if (request.command == Command::kNumber) {
-      for (const std::string_view word : request.operands) {
-        out << DialWord(request.keypad, word) << '\n';
-      }
-      out << std::flush;
-      if (!out) throw SearchError("cannot write the output");
-      return 0;
-    }
-    const int status = request.operands.empty() ? SpellLines(request, setting, in, out, err)
-                                                : SpellArguments(request, setting, out);
-    // A full disk or a closed pipe must not pass for an answer.
-    if (!out) throw SearchError("cannot write the output");
-    return status;
+    OutputWriter out(streams.out);
+    return Run(ReadArguments(args), streams, setting, out);
   } catch (const UsageError& error) {
-    err << "keylexicons: " << error.what() << "\n"
-        << "Try 'keylexicons --help' for more information.\n";
-    return 2;
+    WriteMessage(streams.err, "keylexicons: " + std::string(error.what()) +
+                                  "\nTry 'keylexicons --help' for more information.\n");
   } catch (const SearchError& error) {
-    err << "keylexicons: " << error.what() << "\n";
-    return 2;
+    WriteMessage(streams.err, "keylexicons: " + std::string(error.what()) + "\n");
+  } catch (const std::bad_alloc&) {
+    WriteMessage(streams.err, "keylexicons: out of memory\n");
   }
+  return 2;
 }
 
 }  // namespace keylex

@@ -1,6 +1,11 @@
 // The entry point: with arguments, the command line; with none, the
 // full-screen program.
-#include <iostream>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -9,14 +14,36 @@
 #include "shell/full_screen_run.h"
 #include "shell/program.h"
 
+namespace {
+
+// Whether descriptor `fd` is open.
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The command line fails as a closed descriptor fails (`--words 228 >&-`
+  // must not pass for a success): it is told which were closed before they
+  // are reopened.
+  keylex::CommandStreams streams;
+  for (int* fd : {&streams.in, &streams.out, &streams.err}) {
+    if (!IsOpen(*fd)) *fd = -1;
+  }
   // Before anything opens a file: a closed 0, 1 or 2 would otherwise be
   // taken by the first descriptor opened (the signal pipe, the terminal).
   keylex::ReopenClosedStandardDescriptors();
   if (argc > 1) {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return keylex::RunCommandLine(args, std::cin, std::cout, std::cerr);
+    try {
+      const std::vector<std::string_view> args(argv + 1, argv + argc);
+      keylex::CommandLineSetting setting;
+      if (const char* words = std::getenv("KEYLEXICONS_WORDS"); words && *words) {
+        setting.scowl_dir = words;
+      }
+      return keylex::RunCommandLine(args, streams, setting);
+    } catch (const std::bad_alloc&) {
+      std::fputs("keylexicons: out of memory\n", stderr);
+      return 2;
+    }
   }
   return keylex::RunFullScreen([](keylex::Console& console) { keylex::Program(console).Run(); });
 }

@@ -3,6 +3,7 @@
 #ifndef KEYLEX_SHELL_WORD_LISTS_H_
 #define KEYLEX_SHELL_WORD_LISTS_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,24 +23,39 @@ struct WordListFile {
 inline constexpr int kScowlLevels[] = {10, 20, 35, 40, 50, 55, 60, 70, 80, 95};
 inline constexpr int kDefaultScowlLevel = 70;
 
-// The lists to read from `dictionary_dir` (normally /usr/share/dict): `dictionary`
-// alone when given; else scowl's english-words.NN and american-words.NN for
-// every NN up to `level` (default kDefaultScowlLevel); else, when scowl is not
-// installed and no level was asked for, the plain list `words`. Throws
-// SearchError when none of them is there.
+// The lists to read from `dictionary_dir` (normally /usr/share/dict): the
+// `dictionaries` alone when there are any; else scowl's english-words.NN and
+// american-words.NN for every NN up to `level` (default kDefaultScowlLevel),
+// from `scowl_dir` when given (and then only from there), else from
+// dictionary_dir's scowl/; else, when scowl is not installed and no level was
+// asked for, the plain list `words`. Throws SearchError when none of them is
+// there.
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
-                                          const std::optional<std::string>& dictionary,
-                                          std::optional<int> level);
+                                          const std::vector<std::string>& dictionaries,
+                                          std::optional<int> level,
+                                          const std::optional<std::string>& scowl_dir = {});
 
 // The total size of the files, as far as they can be measured (0 for the rest).
 std::size_t SizeOfWordLists(const std::vector<WordListFile>& files);
 
+// The most bytes of word lists one search reads: the index addresses its
+// letters with 32 bits.
+inline constexpr std::uint64_t kLargestWordLists = 0xFFFFFFFFu;
+
 // Reads each file and hands its text to `visit` with the file's level, in pieces
 // of whole lines (the last line of a file may lack its newline), through one
 // reused buffer; a line too long for the buffer (no word is) is left out whole.
-// Throws SearchError naming a file that cannot be read.
+// Lines are handed over cleaned: a byte-order mark at the start of a file and
+// blanks (spaces, tabs) at the end of a line dropped, and a CR ends a line as a
+// newline does. `finished`, when given, is called after each file. Only regular
+// files and pipes are read; a named pipe is opened without waiting, and one
+// that brings nothing, not even its end, within `pipe_wait_ms` is an error.
+// Throws SearchError naming a file that cannot be read, that is of another
+// type, or that takes the lists past kLargestWordLists.
 void ReadWordLists(const std::vector<WordListFile>& files,
-                   const std::function<void(std::string_view text, int level)>& visit);
+                   const std::function<void(std::string_view text, int level)>& visit,
+                   const std::function<void(const WordListFile& file)>& finished = nullptr,
+                   int pipe_wait_ms = 10000);
 
 }  // namespace keylex
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks the layout: the program in
 # bin/, runnable; the gzipped manual page in share/man/man1/ holding the built
-# page; the licence and the README in share/doc/keylexicons/, and none of the
+# page; the bash completion; the licence and the README in share/doc/keylexicons/, and none of the
 # files only the Debian package has. Then removes it all again from the
 # install manifest, as `make uninstall` does, and checks nothing is left.
 # The build's own manifest (from a `make install`) is kept as it was.
@@ -27,6 +27,8 @@ program=$prefix/bin/keylexicons
 page=$prefix/share/man/man1/keylexicons.1.gz
 [ -f "$page" ] || fail "no manual page $page"
 gzip -dc "$page" | cmp -s - "$manual" || fail "$page does not hold $manual"
+completion=$prefix/share/bash-completion/completions/keylexicons
+[ -f "$completion" ] || fail "no bash completion $completion"
 doc=$prefix/share/doc/keylexicons
 cmp -s "$doc/LICENSE" "$license" || fail "$doc/LICENSE is not $license"
 cmp -s "$doc/README.md" "$readme" || fail "$doc/README.md is not $readme"

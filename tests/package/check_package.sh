@@ -30,6 +30,7 @@ description=$(field Description)
 files=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c failed"
 doc=./usr/share/doc/keylexicons
 for path in ./usr/bin/keylexicons ./usr/share/man/man1/keylexicons.1.gz \
+            ./usr/share/bash-completion/completions/keylexicons \
             $doc/copyright $doc/changelog.gz $doc/README.md; do
   echo "$files" | grep -q " $path\$" || fail "package lacks $path"
 done

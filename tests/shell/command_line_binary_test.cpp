@@ -15,8 +15,12 @@ struct Output {
   std::string text;
 };
 
-Output RunProgram(const std::string& args, const std::string& input = "/dev/null") {
-  const std::string command = std::string(KEYLEX_PROGRAM) + " " + args + " <" + input + " 2>&1";
+// Runs the program through the shell; `redirections` come after the program's
+// own (standard error to the output read here, input from `input`).
+Output RunProgram(const std::string& args, const std::string& input = "/dev/null",
+                  const std::string& redirections = "") {
+  const std::string command =
+      std::string(KEYLEX_PROGRAM) + " " + args + " <" + input + " 2>&1 " + redirections;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, ""};
   std::string text;
@@ -58,7 +62,25 @@ TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {
   const Output out = RunProgram("--words --max 1", path);
   unlink(path);
   EXPECT_EQ(0, out.status);
-  EXPECT_EQ("683-3467: MUFFINS\n", out.text);
+  EXPECT_EQ("683-3467: MUFFINS\n0000:\n", out.text);
+}
+
+TEST(CommandLineBinaryTest, ClosedOutputAndUnreadableInputAreErrors) {
+  const struct {
+    std::string args, input, redirections, text;
+  } cases[] = {
+      {"--words 3569377", "/dev/null", ">&-",
+       "keylexicons: cannot write the output: Bad file descriptor\n"},
+      {"--number abc", "/dev/null", ">&-",
+       "keylexicons: cannot write the output: Bad file descriptor\n"},
+      {"--words", "/", "", "keylexicons: cannot read standard input: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + " " + c.redirections);
+    const Output out = RunProgram(c.args, c.input, c.redirections);
+    EXPECT_EQ(2, out.status);
+    EXPECT_EQ(c.text, out.text);
+  }
 }
 
 }  // namespace

@@ -2,15 +2,23 @@
 // their messages and statuses, batch input, and --number against option 2.
 #include "shell/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "convert/convert_screen.h"
@@ -48,15 +56,30 @@ class CommandLineTest : public ::testing::Test {
     for (const auto& [nn, text] : words) Write("scowl/english-words." + std::to_string(nn), text);
   }
 
+  std::string Read(const std::string& name) {
+    std::ifstream file(dir_ / name);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
   struct Result {
     int status;
     std::string out, err;
   };
-  Result Run(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = RunCommandLine(args, in, out, err, setting_);
-    return {status, out.str(), err.str()};
+  // Runs the command line with `input` on standard input and the output and
+  // errors in files; `in` and `out`, when not -2, replace those descriptors.
+  Result Run(std::vector<std::string_view> args, const std::string& input = "", int in = -2,
+             int out = -2) {
+    Write("stdin", input);
+    CommandStreams streams;
+    streams.in = in != -2 ? in : open((dir_ / "stdin").c_str(), O_RDONLY);
+    streams.out =
+        out != -2 ? out : open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    streams.err = open((dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int status = RunCommandLine(args, streams, setting_);
+    if (in == -2) close(streams.in);
+    if (out == -2) close(streams.out);
+    close(streams.err);
+    return {status, out == -2 ? Read("stdout") : "", Read("stderr")};
   }
 
   fs::path dir_;
@@ -70,7 +93,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   const Result help = Run({"--words", "--help", "--bogus"});  // the first of them counts
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("Usage: keylexicons\n"));
-  EXPECT_NE(std::string::npos, help.out.find("--keypad NAME"));
+  EXPECT_NE(std::string::npos, help.out.find("--keypad=NAME"));
   EXPECT_EQ("", help.err);
 }
 
@@ -81,17 +104,26 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatAndPointToHelp) {
     std::string message;
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
-      {{"--words", "-x"}, "unrecognized option '-x'"},
+      {{"--words", "-x"}, "invalid option -- 'x'"},
+      {{"--words", "--bogus=\x1b[2J"}, "unrecognized option '--bogus=\\x1B[2J'"},
       {{"228"}, "give --words or --number"},
       {{"--keypad", "e161"}, "give --words or --number"},
       {{"--number"}, "--number needs a WORD"},
-      {{"--words", "228", "--max"}, "option '--max' needs a value"},
-      {{"--words", "--max", "x", "228"}, "invalid --max 'x' (a whole number, 0 for all)"},
-      {{"--words", "--max=-1", "228"}, "invalid --max '-1' (a whole number, 0 for all)"},
+      {{"--words", "228", "--max"}, "option '--max' requires an argument"},
+      {{"--words", "228", "-m"}, "option requires an argument -- 'm'"},
+      {{"--words", "--max", "x", "228"}, "invalid --max 'x' (0 to 10000; 0 for all)"},
+      {{"--words", "--max=-1", "228"}, "invalid --max '-1' (0 to 10000; 0 for all)"},
+      {{"--words", "--max", "-1", "228"}, "invalid --max '-1' (0 to 10000; 0 for all)"},
+      {{"--words", "-m10001", "228"}, "invalid --max '10001' (0 to 10000; 0 for all)"},
       {{"--words", "--level", "5", "228"}, "invalid level '5' (a number from 10 to 95)"},
+      {{"--words", "--level", "9", "228"}, "invalid level '9' (a number from 10 to 95)"},
+      {{"--words", "-l96", "228"}, "invalid level '96' (a number from 10 to 95)"},
+      {{"--number", "--max", "3", "cat"}, "--max is for --words only"},
+      {{"--number", "-d", "/nonexistent", "cat"}, "--dictionary is for --words only"},
+      {{"--number", "--level=20", "cat"}, "--level is for --words only"},
       {{"--words", "--keypad=itu", "228"}, "invalid keypad 'itu' (classic or e161)"},
       {{"--words", "--number", "228"}, "--words and --number cannot be used together"},
-      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--words", "228", "1-800-$"}, "invalid character '$' in number '1-800-$'"},
       {{"--words", "--dictionary", "f", "--level", "20", "228"},
        "--level chooses among the scowl lists; it cannot go with --dictionary"},
@@ -163,18 +195,61 @@ TEST_F(CommandLineTest, PlainListsHaveNoCommonness) {
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary=" + mine, "724-6837"}).out);
 }
 
-TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAnError) {
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAnErrorWithItsReason) {
   WriteScowl({{10, "cat\n"}});
   const std::vector<std::vector<std::string_view>> commands = {
       {"--words", "228"}, {"--words"}, {"--number", "cat"}, {"--version"}};
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0]);
-    std::istringstream in("228\n");
-    std::ostream broken(nullptr);  // every write fails
-    std::ostringstream err;
-    EXPECT_EQ(2, RunCommandLine(args, in, broken, err, setting_));
-    EXPECT_EQ("keylexicons: cannot write the output\n", err.str());
+    const Result r = Run(args, "228\n", -2, full);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("keylexicons: cannot write the output: No space left on device\n", r.err);
+    // A descriptor closed when the program started.
+    const Result closed = Run(args, "228\n", -2, -1);
+    EXPECT_EQ(2, closed.status);
+    EXPECT_EQ("keylexicons: cannot write the output: Bad file descriptor\n", closed.err);
   }
+  close(full);
+}
+
+TEST_F(CommandLineTest, BatchStopsAtTheFirstFailedWrite) {
+  WriteScowl({{10, "cat\n"}});
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) lines += "228\n";
+  Write("many", lines);
+  const int in = open((dir_ / "many").c_str(), O_RDONLY);
+  const int full = open("/dev/full", O_WRONLY);
+  const Result r = Run({"--words"}, "", in, full);
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("keylexicons: cannot write the output: No space left on device\n", r.err);
+  EXPECT_LT(lseek(in, 0, SEEK_CUR), 200000) << "read on after the write failed";
+  close(in);
+  close(full);
+
+  // A reader that went away, with SIGPIPE ignored as some shells leave it.
+  int pipe_ends[2];
+  ASSERT_EQ(0, pipe(pipe_ends));
+  close(pipe_ends[0]);
+  const auto old = signal(SIGPIPE, SIG_IGN);
+  const Result gone = Run({"--words"}, lines, -2, pipe_ends[1]);
+  signal(SIGPIPE, old);
+  close(pipe_ends[1]);
+  EXPECT_EQ(2, gone.status);
+  EXPECT_EQ("keylexicons: cannot write the output: Broken pipe\n", gone.err);
+}
+
+TEST_F(CommandLineTest, StandardInputThatCannotBeReadIsAnError) {
+  WriteScowl({{10, "cat\n"}});
+  const int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  const Result r = Run({"--words"}, "", folder);
+  close(folder);
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("keylexicons: cannot read standard input: Is a directory\n", r.err);
+  const Result closed = Run({"--words", "-"}, "", -1);
+  EXPECT_EQ(2, closed.status);
+  EXPECT_EQ("keylexicons: cannot read standard input: Bad file descriptor\n", closed.err);
 }
 
 TEST_F(CommandLineTest, LongListsAreReadWholeLineByLine) {
@@ -195,10 +270,10 @@ TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) 
   WriteScowl({{10, "cat\nact\n"}, {20, "quiz\nsky\n"}});
   const Result two = Run({"--words", "228", "0000", "--max", "1", "2-2-8"});
   EXPECT_EQ(0, two.status);
-  EXPECT_EQ("228: ACT\n2-2-8: ACT\n", two.out);
+  EXPECT_EQ("228: ACT\n0000:\n2-2-8: ACT\n", two.out);
   const Result neither = Run({"--words", "0000", "111"});
   EXPECT_EQ(1, neither.status);
-  EXPECT_EQ("", neither.out);
+  EXPECT_EQ("0000:\n111:\n", neither.out) << "a line for every number";
   EXPECT_EQ("", neither.err);
   EXPECT_EQ("SKY\n", Run({"--words", "--keypad", "e161", "759"}).out);
   EXPECT_EQ("QUIZ\n", Run({"--words", "0840"}).out);
@@ -209,13 +284,16 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   WriteScowl({{10, "got\nhot\njunk\ncat\n"}});
   const Result r = Run({"--words", "--max", "2"}, "468-5865\n\n  0000  \n12$\n228\r\n");
   EXPECT_EQ(2, r.status) << "an invalid line";
-  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n228: CAT\n", r.out);
-  EXPECT_EQ("keylexicons: invalid character '$' in number '12$'\n", r.err);
+  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n\n0000:\n\n228: CAT\n", r.out)
+      << "every line gets a line";
+  EXPECT_EQ("keylexicons: line 4: invalid character '$' in number '12$'\n", r.err);
 
   EXPECT_EQ(0, Run({"--words"}, "0000\n228").status);
   const Result none = Run({"--words"}, "0000\n111\n");
   EXPECT_EQ(1, none.status);
-  EXPECT_EQ("", none.out);
+  EXPECT_EQ("0000:\n111:\n", none.out);
+  // "-" is standard input, between the numbers of the command line.
+  EXPECT_EQ("0000:\n228: CAT\n111:\n", Run({"--words", "0000", "-", "111"}, "228\n").out);
   EXPECT_EQ(1, Run({"--words"}, "").status);
 }
 
@@ -235,6 +313,344 @@ TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("6833467\n0840\n1-800-3569377\n", r.out);
   EXPECT_EQ("7849\n", Run({"--number", "--keypad", "e161", "quiz"}).out);
+}
+
+TEST_F(CommandLineTest, InputBeyondWhatANumberCanBeIsRefusedWithoutBeingStored) {
+  WriteScowl({{10, "cat\n"}});
+  const std::string digits31(31, '2'), digits30 = "228" + std::string(27, '2');
+  const std::string blanks = std::string(300, ' ') + "228";
+  const struct {
+    std::vector<std::string_view> args;
+    std::string input, out, err;
+    int status;
+  } cases[] = {
+      {{"--words", digits31},
+       "",
+       "",
+       "keylexicons: number '2222222222222222222222222222222' has 31 digits (a number has at "
+       "most 30)\n" +
+           kTry,
+       2},
+      {{"--words", digits30, "--max", "1"}, "", "CAT-" + std::string(27, '2') + "\n", "", 0},
+      {{"--words", blanks},
+       "",
+       "",
+       "keylexicons: number '" + std::string(40, ' ') +
+           "'... is too long (a number has at most "
+           "30 digits)\n" +
+           kTry,
+       2},
+      // A line of megabytes is reported by its number, not repeated, and the
+      // next line is still answered.
+      {{"--words"},
+       std::string(3 << 20, '2') + "\n228\n",
+       "\n228: CAT\n",
+       "keylexicons: line 1: longer than 256 bytes (a number has at most 30 digits)\n",
+       2},
+      {{"--words"},
+       "228\n" + std::string(100000, '7'),
+       "228: CAT\n\n",
+       "keylexicons: line 2: longer than 256 bytes (a number has at most 30 digits)\n",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+TEST_F(CommandLineTest, AllSpellingsStopAtTheBoundAndSaySo) {
+  // Every three-letter word of 2s: a number of 2s has more spellings than any
+  // memory holds.
+  std::string list;
+  for (const char a : {'a', 'b', 'c'})
+    for (const char b : {'a', 'b', 'c'})
+      for (const char c : {'a', 'b', 'c'}) list += std::string{a, b, c, '\n'};
+  Write("abc", list);
+  const std::string abc = (dir_ / "abc").string();
+  const Result r = Run({"--words", "--max", "0", "--dictionary", abc, std::string(30, '2')});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(10000, std::count(r.out.begin(), r.out.end(), '\n'));
+  EXPECT_EQ("keylexicons: '" + std::string(30, '2') +
+                "' has more than 10000 spellings; the best 10000 are shown\n",
+            r.err);
+  EXPECT_EQ("", Run({"--words", "--max", "0", "--dictionary", abc, "222222"}).err);
+}
+
+TEST_F(CommandLineTest, MessagesQuoteWhatWasTypedSafely) {
+  WriteScowl({{10, "cat\n"}});
+  const struct {
+    std::string typed, message;
+  } cases[] = {
+      {"5\x1b[2J", "invalid character U+001B in number '5\\x1B[2J'"},
+      {"5\x7f", "invalid character U+007F in number '5\\x7F'"},
+      {std::string("22\0008", 4), "invalid character U+0000 in number '22\\x008'"},
+      {"1-800-\xe2\x98\x83",
+       "invalid character U+2603 '\xe2\x98\x83' in number '1-800-\xe2\x98\x83'"},
+      {"22\xe2\x80\x8e"
+       "8",
+       "invalid character U+200E in number '22\\u200E8'"},
+      {"22\xe2", "invalid character byte 0xE2 in number '22\\xE2'"},
+      {"it's 2\\", "invalid character '\\'' in number 'it\\'s 2\\\\'"},
+      {"2\r8", "invalid character U+000D in number '2\\r8'"},
+      {std::string(50, '2') + "$",
+       "invalid character '$' in number '" + std::string(40, '2') + "'..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result r = Run({"--words"}, "228\n" + c.typed + "\n");
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("228: CAT\n\n", r.out);
+    EXPECT_EQ("keylexicons: line 2: " + c.message + "\n", r.err);
+  }
+}
+
+TEST_F(CommandLineTest, DashesSpacesAndDigitsOfOtherScriptsAreTheirAsciiForms) {
+  WriteScowl({{10, "flowers\n"}});
+  const struct {
+    std::string typed, ascii;
+  } cases[] = {
+      {"1\xe2\x80\x91"
+       "800\xe2\x80\x91"
+       "3569377",
+       "1-800-3569377"},  // non-breaking hyphens
+      {"1\xe2\x80\x93"
+       "800\xe2\x80\x94"
+       "3569377",
+       "1-800-3569377"},  // en and em dashes
+      {"1\xc2\xa0"
+       "800\xe2\x80\xaf"
+       "3569377",
+       "1 800 3569377"},                       // no-break, narrow spaces
+      {"1\t800\t3569377\r", "1 800 3569377"},  // tabs, and a CR at the end
+      {"\xef\xbc\x91-\xef\xbc\x98\xef\xbc\x90\xef\xbc\x90-3569377", "1-800-3569377"},  // full width
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Result r = Run({"--words", c.typed});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(Run({"--words", c.ascii}).out, r.out);
+    EXPECT_NE(std::string::npos, r.out.find("-FLOWERS\n")) << r.out;
+    EXPECT_EQ(0, Run({"--words"}, c.typed + "\n").status);
+  }
+  // A CR at the end is the same on standard input and as an argument.
+  EXPECT_EQ("FLOWERS\n", Run({"--words", "3569377\r"}).out);
+  EXPECT_EQ("3569377: FLOWERS\n", Run({"--words"}, "3569377\r\n").out);
+}
+
+TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
+  const struct {
+    std::string list;
+    bool usable;
+  } cases[] = {
+      {"\xef\xbb\xbf"
+       "cat\n",
+       true},               // byte-order mark
+      {"cat  \t\n", true},  // trailing blanks
+      {"cat \r\n", true},
+      {"dog\rcat\r", true},  // CR line ends only
+      {"cat", true},
+      {"CAT\nACT\n", false},
+      {std::string("c\0a\0t\0\n\0", 8), false},  // UTF-16
+      {"\x01\x02\xff\xfe", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Write("list", c.list);
+    const std::string list = (dir_ / "list").string();
+    for (const auto& args : {std::vector<std::string_view>{"--words", "-d", list, "228"},
+                             std::vector<std::string_view>{"--words", "-d", list}}) {
+      const Result r = Run(args, "228\n");
+      if (c.usable) {
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(args.size() == 4 ? "CAT\n" : "228: CAT\n", r.out);
+      } else {
+        EXPECT_EQ(2, r.status);
+        EXPECT_EQ(
+            "keylexicons: " + list + ": no usable words (one word a line, small letters a-z)\n",
+            r.err);
+      }
+    }
+  }
+}
+
+TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
+  const Result zero = Run({"--words", "--dictionary", "/dev/zero", "228"});
+  EXPECT_EQ(2, zero.status);
+  EXPECT_EQ("keylexicons: /dev/zero: not a regular file or a pipe\n", zero.err);
+
+  // A list over 4 GiB (a sparse file, read no further than its size).
+  const fs::path huge = dir_ / "huge";
+  std::ofstream(huge) << "cat\n";
+  fs::resize_file(huge, (std::uintmax_t{1} << 32) + 4096);
+  const Result big = Run({"--words", "--dictionary", huge.string(), "228"});
+  EXPECT_EQ(2, big.status);
+  EXPECT_EQ("keylexicons: " + huge.string() + ": word lists larger than 4 GiB are not read\n",
+            big.err);
+
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  setting_.pipe_wait_ms = 100;
+  const Result lonely = Run({"--words", "--dictionary", fifo.string(), "228"});
+  EXPECT_EQ(2, lonely.status);
+  EXPECT_EQ(
+      "keylexicons: " + fifo.string() + ": nothing came through the pipe in 0.1 s (no writer?)\n",
+      lonely.err);
+
+  setting_.pipe_wait_ms = 10000;
+  std::thread writer([&] { std::ofstream(fifo) << "cat\nact\n"; });
+  const Result piped = Run({"--words", "--max", "0", "--dictionary", fifo.string(), "228"});
+  writer.join();
+  EXPECT_EQ(0, piped.status) << piped.err;
+  EXPECT_EQ("ACT\nCAT\n", piped.out);
+}
+
+TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
+  WriteScowl({{10, "cat\nact\nflowers\n"}, {95, "bat\n"}});
+  Write("one", "cab\n");
+  Write("two", "abc\n");
+  const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
+  const struct {
+    std::vector<std::string_view> args;
+    std::string out;
+  } cases[] = {
+      {{"-w", "-m", "1", "228"}, "ACT\n"},
+      {{"--words", "--max=1", "228"}, "ACT\n"},
+      {{"--wo", "--ma", "1", "228"}, "ACT\n"},   // abbreviations
+      {{"-wm1", "228"}, "ACT\n"},                // a cluster with its value
+      {{"228", "-m", "1", "--words"}, "ACT\n"},  // options after the operand
+      {{"--words", "-3569377"}, "FLOWERS\n"},    // a negative number is a number
+      {{"--words", "--max", "1", "-3569377"}, "FLOWERS\n"},
+      {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
+      {{"--number", "--", "--words"}, "--96737\n"},
+      {{"-w", "-l", "10", "-m0", "228"}, "ACT\nCAT\n"},  // --level at its bounds
+      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nCAT\nBAT\n"},
+      {{"-w", "-d", one, "-d", two, "-m0", "222"}, "ABC\nCAB\n"},  // every --dictionary
+      {{"-V"}, "keylexicons " + std::string(kVersion) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = Run(c.args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  EXPECT_EQ(0u, Run({"-h"}).out.find("Usage: keylexicons\n"));
+}
+
+TEST_F(CommandLineTest, ManyArgumentsAnswerAsManyLinesDo) {
+  WriteScowl({{10, "cat\nact\n"}});
+  std::vector<std::string> numbers;
+  std::string lines;
+  for (int i = 0; i < 100; ++i) {
+    numbers.push_back(i % 3 == 0 ? "228" : std::to_string(1000 + i));
+    lines += numbers.back() + "\n";
+  }
+  std::vector<std::string_view> args = {"--words"};
+  args.insert(args.end(), numbers.begin(), numbers.end());
+  const Result from_args = Run(args);
+  const Result from_lines = Run({"--words"}, lines);
+  EXPECT_EQ(0, from_args.status);
+  EXPECT_EQ(from_lines.out, from_args.out);
+  EXPECT_EQ(134, std::count(from_args.out.begin(), from_args.out.end(), '\n'));
+}
+
+TEST_F(CommandLineTest, JsonHasOneObjectANumber) {
+  WriteScowl({{10, "flowers\n"}, {20, "low\n"}});
+  const Result r = Run({"--words", "--json", "--max", "2"}, "1-800-356-9377\n0000\n12$\n");
+  EXPECT_EQ(2, r.status);
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<nlohmann::json> objects;
+  while (std::getline(lines, line)) objects.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(3u, objects.size()) << r.out;
+  EXPECT_EQ("1-800-356-9377", objects[0]["number"]);
+  ASSERT_EQ(2u, objects[0]["spellings"].size());
+  const nlohmann::json& best = objects[0]["spellings"][0];
+  EXPECT_EQ(1, best["rank"]);
+  EXPECT_EQ("1-800-FLOWERS", best["text"]);
+  EXPECT_EQ(nlohmann::json::array({"FLOWERS"}), best["words"]);
+  EXPECT_EQ(7, best["covered"]);
+  EXPECT_EQ(2, objects[0]["spellings"][1]["rank"]);
+  EXPECT_EQ(nlohmann::json::array(), objects[1]["spellings"]);
+  EXPECT_EQ(3, objects[2]["line"]);
+  EXPECT_EQ("invalid character '$' in number '12$'", objects[2]["error"]);
+  EXPECT_EQ("{\"number\":\"6833467\",\"word\":\"muffins\"}\n",
+            Run({"--number", "--json", "muffins"}).out);
+}
+
+TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
+  for (const int nn : {10, 20, 35, 40, 50, 55, 60, 70}) {
+    Write("mine/english-words." + std::to_string(nn), nn == 10 ? "cat\n" : "");
+    Write("mine/american-words." + std::to_string(nn), "");
+  }
+  setting_.scowl_dir = (dir_ / "mine").string();
+  EXPECT_EQ("CAT\n", Run({"--words", "228"}).out);
+  setting_.scowl_dir = dir_.string();
+  const Result none = Run({"--words", "228"});
+  EXPECT_EQ(2, none.status);
+  EXPECT_EQ(
+      "keylexicons: KEYLEXICONS_WORDS names " + dir_.string() + ", which has no english-words.10\n",
+      none.err);
+
+  setting_.scowl_dir.reset();
+  Write("words", "cat\n");
+  const Result plain = Run({"--words", "228"});
+  EXPECT_EQ("CAT\n", plain.out);
+  EXPECT_EQ("keylexicons: the scowl word lists are missing; reading " + dir_.string() +
+                "/words, whose words are all equally common (install the scowl package)\n",
+            plain.err);
+}
+
+TEST_F(CommandLineTest, ATerminalIsToldWhatTheProgramWaitsFor) {
+  WriteScowl({{10, "cat\n"}});
+  int terminal = -1, typist = -1;
+  ASSERT_EQ(0, openpty(&typist, &terminal, nullptr, nullptr, nullptr));
+  ASSERT_EQ(4, write(typist, "228\n", 4));
+  ASSERT_EQ(1, write(typist, "\x04", 1));  // Ctrl+D
+  const Result r = Run({"--words"}, "", terminal);
+  close(terminal);
+  close(typist);
+  EXPECT_EQ("228: CAT\n", r.out);
+  EXPECT_EQ("keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n", r.err);
+  EXPECT_EQ("", Run({"--words"}, "228\n").err) << "no prompt when the input is no terminal";
+}
+
+TEST_F(CommandLineTest, EachAnswerIsOutBeforeTheNextLineIsAwaited) {
+  // A program that writes one number and waits for its answer before the next.
+  WriteScowl({{10, "cat\n"}});
+  int to_program[2], from_program[2];
+  ASSERT_EQ(0, pipe(to_program));
+  ASSERT_EQ(0, pipe(from_program));
+  CommandStreams streams;
+  streams.in = to_program[0];
+  streams.out = from_program[1];
+  streams.err = open("/dev/null", O_WRONLY);
+  int status = -1;
+  std::thread program([&] {
+    const std::vector<std::string_view> args = {"--words"};
+    status = RunCommandLine(args, streams, setting_);
+  });
+  for (const std::string number : {"228", "0000"}) {
+    const std::string line = number + "\n";
+    EXPECT_EQ(static_cast<ssize_t>(line.size()), write(to_program[1], line.data(), line.size()));
+    pollfd answer = {from_program[0], POLLIN, 0};
+    if (poll(&answer, 1, 10000) != 1) {
+      ADD_FAILURE() << "no answer to " << number << " while the input stays open";
+      break;
+    }
+    char text[64];
+    const ssize_t got = read(from_program[0], text, sizeof text);
+    EXPECT_EQ(number == "228" ? "228: CAT\n" : "0000:\n",
+              std::string(text, std::max<ssize_t>(got, 0)));
+  }
+  close(to_program[1]);
+  program.join();
+  EXPECT_EQ(0, status);
+  for (const int fd : {to_program[0], from_program[0], from_program[1], streams.err}) close(fd);
 }
 
 }  // namespace

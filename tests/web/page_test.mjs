@@ -242,6 +242,11 @@ test('the word search gives 1-800-FLOWERS first for 1-800-356-9377', { skip }, a
   const results = await page.$$eval('#search-results li', (items) => items.map((i) => i.textContent));
   assert.equal(results[0], '1-800-FLOWERS');
   assert.match(await page.$eval('#search-data', (e) => e.textContent), /KB downloaded once/);
+  // A number the search refuses: its reason, and no spellings.
+  await page.$eval('#search-number', (field) => { field.value = 'hello?'; });
+  await page.click('#search-go');
+  assert.match(await page.$eval('#search-problem', (e) => e.textContent), /invalid character '\?'/);
+  assert.equal(await page.$$eval('#search-results li', (items) => items.length), 0);
   // The program on the screen is still waiting for its key.
   await page.focus('#screen');
   await press(page, 'x');
