@@ -18,9 +18,10 @@ PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvter
 
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
 # fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has
-# its word lists; python3 serves it for `make web-run`; node and npm (nodejs,
-# npm) run its tests, in chromium.
-WEB_PACKAGES := emscripten node-acorn fonts-dejavu-core python3-fonttools scowl python3
+# its word lists, nlohmann-json3-dev the command line's JSON; python3 serves it
+# for `make web-run`; node and npm (nodejs, npm) run its tests, in chromium.
+WEB_PACKAGES := cmake ninja-build emscripten node-acorn fonts-dejavu-core python3-fonttools \
+                scowl nlohmann-json3-dev python3
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
 
