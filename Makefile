@@ -24,6 +24,7 @@ WEB_PACKAGES := cmake ninja-build emscripten node-acorn fonts-dejavu-core python
                 scowl nlohmann-json3-dev python3
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
+CHROMIUM     ?= /usr/bin/chromium
 
 .PHONY: all build run test bench deps clean install uninstall package screenshots \
         web web-deps web-run web-test web-bench
@@ -117,10 +118,10 @@ $(WEB_TESTS)/node_modules/.installed: $(WEB_TESTS)/package.json $(WEB_TESTS)/pac
 # chromium is not installed. WEB_SCREENSHOT=docs/screenshots/web-page.png saves
 # the picture of the page that the README shows.
 web-test: web build $(WEB_TESTS)/node_modules/.installed
-	@if [ ! -x /usr/bin/chromium ]; then \
-	  echo "SKIPPED: the browser tests need /usr/bin/chromium (Debian's chromium), which is not installed"; \
+	@if [ ! -x $(CHROMIUM) ]; then \
+	  echo "SKIPPED: the browser tests need $(CHROMIUM) (Debian's chromium), which is not installed"; \
 	else \
-	  KEYLEX_PAGE=$(CURDIR)/build-web/web \
+	  KEYLEX_CHROMIUM=$(CHROMIUM) KEYLEX_PAGE=$(CURDIR)/build-web/web \
 	  KEYLEX_NATIVE_SCREEN=$(CURDIR)/$(BUILD)/tests/web/keylex_native_screen \
 	  KEYLEX_SCREENSHOT=$(WEB_SCREENSHOT) \
 	  node --test --test-reporter=spec $(WEB_TESTS)/page_test.mjs; \

@@ -142,6 +142,21 @@ test('the on-screen keys drive the program and Ins switches the cursor shape', {
   await press(page, 'x', '1');
   const cursor = () => page.evaluate(() => window.keylex.shown.cursor);
   assert.equal((await cursor())[3], 0, 'the line editor starts with the underline cursor');
+  // The cursor is drawn on its cell: one cell is a 25th of the screen's height
+  // and an 80th of a row's width.
+  const [, row, column] = await cursor();
+  const drawn = await page.evaluate(() => {
+    const box = (element) => element.getBoundingClientRect();
+    const screenBox = box(document.getElementById('screen'));
+    const rowBox = box(document.querySelector('#screen .row'));
+    const cursorBox = box(document.getElementById('cursor'));
+    return {
+      column: 1 + (cursorBox.left - screenBox.left) / (rowBox.width / 80),
+      row: 1 + (cursorBox.bottom - screenBox.top - 1) / rowBox.height,
+    };
+  });
+  assert.ok(Math.abs(drawn.column - column) < 0.1 && Math.floor(drawn.row) === row,
+    `cursor at ${row},${column} drawn at ${JSON.stringify(drawn)}`);
   await page.click('#keyrow [data-key="Insert"]');
   await settle(page);
   assert.equal((await cursor())[3], 1, 'Ins gives the half-block cursor');
