@@ -257,6 +257,16 @@ test('the word search gives 1-800-FLOWERS first for 1-800-356-9377', { skip }, a
   const results = await page.$$eval('#search-results li', (items) => items.map((i) => i.textContent));
   assert.equal(results[0], '1-800-FLOWERS');
   assert.match(await page.$eval('#search-data', (e) => e.textContent), /KB downloaded once/);
+  // The keypad choice: Z dials 9 on E.161, 0 on the classic keypad.
+  const spellings = async (number, keypad) => {
+    await page.$eval('#search-number', (field, value) => { field.value = value; }, number);
+    await page.select('#search-keypad', keypad);
+    await page.click('#search-go');
+    return page.$$eval('#search-results li', (items) => items.map((i) => i.textContent));
+  };
+  assert.ok((await spellings('966', 'e161')).includes('ZOO'));
+  assert.ok(!(await spellings('966', 'classic')).includes('ZOO'));
+  assert.ok((await spellings('066', 'classic')).includes('ZOO'));
   // A number the search refuses: its reason, and no spellings.
   await page.$eval('#search-number', (field) => { field.value = 'hello?'; });
   await page.click('#search-go');
