@@ -91,11 +91,11 @@ screenshots: build
 
 web-deps:
 	$(call install-missing,$(WEB_PACKAGES))
-	@command -v npm >/dev/null || { [ "$$(id -u)" = 0 ] && \
+	@command -v npm >/dev/null || { [ "$$(id -u)" = 0 ] && apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm >/dev/null; } || \
 	  { echo "node and npm are missing: sudo apt-get install nodejs npm"; exit 1; }
 	@[ -x /usr/bin/chromium ] || [ "$$(id -u)" != 0 ] || \
-	  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null || \
+	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null; } || \
 	  echo "chromium could not be installed: the browser tests will be skipped"
 
 # The page's folder of static files, build-web/web/ (its own build folder and
