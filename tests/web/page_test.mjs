@@ -4,15 +4,15 @@
 // cell with the native program's screen after the same keys.
 // node --test page_test.mjs, with KEYLEX_PAGE (the built page folder) and
 // KEYLEX_NATIVE_SCREEN (the native screen tool); KEYLEX_SCREENSHOT, when set,
-// is where the page's picture is saved.
+// is where the page's picture is saved; KEYLEX_CHROMIUM the browser.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chromiumAvailable, servePage, launch, screenOf, waitForRow } from './page_harness.mjs';
+import { CHROMIUM, chromiumAvailable, servePage, launch, screenOf, waitForRow } from './page_harness.mjs';
 
 const PAGE_DIR = process.env.KEYLEX_PAGE;
 const NATIVE_SCREEN = process.env.KEYLEX_NATIVE_SCREEN;
-const skip = chromiumAvailable() ? false : 'Chromium is not installed (/usr/bin/chromium)';
+const skip = chromiumAvailable() ? false : `Chromium is not installed (${CHROMIUM})`;
 
 let server;
 let browser;
