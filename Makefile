@@ -11,17 +11,20 @@ PREFIX   ?= /usr/local
 # run and the fuzz targets (clang 14 lacks std::source_location); llvm-16 has
 # the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
 # scowl and wamerican are the word lists of --words (and its tests); letterize
-# is the word search benchmark's baseline; nlohmann-json3-dev writes --json.
+# is the word search benchmark's baseline; nlohmann-json3-dev writes --json;
+# festlex-poslex's newspaper lexicon is where the build takes how common each
+# word is.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian \
-            scowl wamerican letterize nlohmann-json3-dev
+            scowl wamerican letterize nlohmann-json3-dev festlex-poslex
 
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
 # fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has
-# its word lists, nlohmann-json3-dev the command line's JSON; python3 serves it
-# for `make web-run`; node and npm (nodejs, npm) run its tests, in chromium.
+# its word lists, festlex-poslex its word costs, nlohmann-json3-dev the command
+# line's JSON; python3 serves it for `make web-run`; node and npm (nodejs, npm)
+# run its tests, in chromium.
 WEB_PACKAGES := cmake ninja-build emscripten node-acorn fonts-dejavu-core python3-fonttools \
-                scowl nlohmann-json3-dev python3
+                scowl festlex-poslex nlohmann-json3-dev python3
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
 CHROMIUM     ?= /usr/bin/chromium

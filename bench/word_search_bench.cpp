@@ -1,7 +1,8 @@
 // Benchmarks of the word search (`make bench`): whole runs of the program beside
-// letterize and a --version run, and searches timed inside the process against
-// the number's length and the dictionary's size. Prints a table; a missed goal
-// prints MISS, the exit status stays 0.
+// letterize and a --version run, the quality of its answers on the vanity
+// number set, and searches timed inside the process against the number's
+// length and the dictionary's size. Prints a table; a missed goal prints MISS,
+// the exit status stays 0.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include "search/spellings.h"
 #include "search/word_index.h"
 #include "shell/word_lists.h"
+#include "vanity_quality.h"
 
 extern char** environ;
 
@@ -94,6 +96,7 @@ std::string RandomDigits(std::mt19937& random, int length, char lowest) {
 }
 
 // The words of the scowl lists up to level 95, small a-z only, one a line.
+// (The search reads more entries than these; the table below is about growth.)
 std::string AllWords() {
   std::string words;
   const auto files = keylex::ChooseWordLists("/usr/share/dict", {}, 95);
@@ -119,12 +122,27 @@ double SearchMicros(const keylex::WordIndex& index, const std::vector<std::strin
   const auto start = Clock::now();
   std::size_t total = 0;
   for (const std::string& digits : numbers) {
-    const keylex::PhoneNumber number = keylex::ParsePhoneNumber(digits, keylex::Keypad::kClassic);
-    total += keylex::BestSpellings(number, index.Matches(number.digits), 20).size();
+    const keylex::PhoneNumber number = keylex::ParsePhoneNumber(digits, keylex::Keypad::kE161);
+    total += keylex::BestSpellings(number, index.Matches(number.spelled()), 20).size();
   }
   const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   if (total == 0) std::printf("(no spelling found)\n");
   return us / static_cast<double>(numbers.size());
+}
+
+// The spellings one --words call gives for `number`, best first.
+std::vector<std::string> Answers(const std::string& program, const std::string& number) {
+  std::vector<std::string> lines;
+  FILE* pipe = popen((program + " --words " + number + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  pclose(pipe);
+  return lines;
 }
 
 }  // namespace
@@ -232,8 +250,8 @@ int main(int argc, char** argv) {
   }
   const double rate = 10000 / ((Median(batch) - Median(load)) / 1000);
   Row(verdicts, "Batch, 10,000 random 10-digit numbers", Format("%.0f numbers/s", rate),
-      Format("load alone %.1f ms", Median(load)), "-", ">= 50,000/s after load",
-      rate >= 50000 ? "PASS" : "MISS");
+      Format("load alone %.1f ms", Median(load)), "-", ">= 150,000/s after load",
+      rate >= 150000 ? "PASS" : "MISS");
   unlink(path);
 
   // Memory: the index of the default lists over a --version run.
@@ -252,6 +270,32 @@ int main(int argc, char** argv) {
       added <= 3 * files_kib ? "PASS" : "MISS");
   std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n\n", Median(version_rss),
               Median(loaded_rss));
+  // Quality: the known spellings of the vanity number set among the answers
+  // of one --words call, default options.
+  const auto examples = keylex::quality::ReadExamples(KEYLEX_VANITY_SET);
+  std::vector<std::vector<std::string>> answers;
+  for (const auto& example : examples) {
+    answers.push_back(Answers(program, example.digits));
+  }
+  const auto quality = keylex::quality::Measure(examples, answers);
+  const auto share = [&](int n) {
+    return std::to_string(n) + " of " + std::to_string(quality.fitting) +
+           Format(" (%.0f%%)", 100.0 * n / std::max(1, quality.fitting));
+  };
+  Row(verdicts, "Vanity set: known spelling first", share(quality.first), "-", "-",
+      ">= 50% of those that fit", 2 * quality.first >= quality.fitting ? "PASS" : "MISS");
+  Row(verdicts, "Vanity set: in the first 5", share(quality.top5), "-", "-", ">= 80%",
+      10 * quality.top5 >= 8 * quality.fitting ? "PASS" : "MISS");
+  Row(verdicts, "Vanity set: in the first 20", share(quality.top20), "-", "-", ">= 90%",
+      10 * quality.top20 >= 9 * quality.fitting ? "PASS" : "MISS");
+  Row(verdicts, "Vanity set: overlong words in the first 20",
+      std::to_string(quality.overlong_top20) + " of " + std::to_string(quality.overlong), "-", "-",
+      "all", quality.overlong_top20 == quality.overlong ? "PASS" : "MISS");
+  std::printf("  (ranks:");
+  for (std::size_t i = 0; i < examples.size(); ++i) {
+    std::printf(" %s %d%s", examples[i].spelled.c_str(), quality.ranks[i],
+                i + 1 < examples.size() ? "," : ")\n\n");
+  }
   WorstInputs(verdicts, program, random);
   std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
 
@@ -272,7 +316,7 @@ int main(int argc, char** argv) {
       p = end + 1;
       ++count;
     }
-    keylex::WordIndex index(keylex::Keypad::kClassic, 3);
+    keylex::WordIndex index(keylex::Keypad::kE161, 1);
     index.Add(list, 0);
     index.Build();
     std::printf("| %7zu |        ", count);
@@ -285,7 +329,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> seven = {"7246837"};
     const auto start = Clock::now();
     for (int i = 0; i < 50; ++i) {
-      keylex::NumberScanner scanner(keylex::Keypad::kClassic, seven, 3);
+      keylex::NumberScanner scanner(keylex::Keypad::kE161, seven, 1);
       scanner.Scan(list, 0);
     }
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / 50;

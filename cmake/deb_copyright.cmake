@@ -2,7 +2,10 @@
 # that the licence text is kept in one place: the holder comes from LICENSE's
 # "Copyright (c)" line, the licence text is every line after it, indented as a
 # control-file field continues (an empty line becomes " .").
-# Usage: cmake -DLICENSE=path -DOUTPUT=path -DNAME=upstream-name -P deb_copyright.cmake
+# Paragraphs of other holders' work in the program (EXTRA, already in the
+# format) follow.
+# Usage: cmake -DLICENSE=path -DOUTPUT=path -DNAME=upstream-name [-DEXTRA=path]
+#        -P deb_copyright.cmake
 foreach(var LICENSE OUTPUT NAME)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "deb_copyright.cmake needs -D${var}=...")
@@ -32,3 +35,7 @@ file(WRITE "${OUTPUT}"
      "Copyright: ${holder}\n"
      "License: Expat\n"
      "${terms}\n")
+if(DEFINED EXTRA)
+  file(READ "${EXTRA}" extra)
+  file(APPEND "${OUTPUT}" "\n${extra}")
+endif()

@@ -45,7 +45,8 @@ keylex_versioned_gz(${KEYLEX_MANUAL}.gz ${CMAKE_CURRENT_SOURCE_DIR}/docs/keylexi
 install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's changelog (a native package: the project's own changes, newest
-# first) and its copyright file made from LICENSE. lintian finds nothing to
+# first) and its copyright file made from LICENSE, with the licence of the word
+# costs built into the program (packaging/word_costs.copyright). lintian finds nothing to
 # override in the package; an override it ever needs goes in
 # share/lintian/overrides/keylexicons, in this component, one reason a line.
 set(KEYLEX_DEB_FILES ${CMAKE_BINARY_DIR}/deb-files)
@@ -57,8 +58,10 @@ add_custom_command(
   OUTPUT ${KEYLEX_DEB_COPYRIGHT}
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           -DOUTPUT=${KEYLEX_DEB_COPYRIGHT} -DNAME=${PROJECT_NAME}
+          -DEXTRA=${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
           -P ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
   COMMENT "Writing the Debian copyright file from LICENSE"
   VERBATIM)
 add_custom_target(keylex_release_files ALL

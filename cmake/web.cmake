@@ -21,6 +21,7 @@ target_include_directories(keylex_shell PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(keylex_browser PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_search PUBLIC keylex_tables)
+include(cmake/word_costs.cmake)
 target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)
 
 # The command line's JSON answers use the header-only nlohmann-json3-dev of the
@@ -52,12 +53,20 @@ target_link_options(keylexicons_web PRIVATE
   -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_search,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8)
 
-# The word lists of the default search (scowl's English and American lists up
-# to level 70), packed once into one gzip'd tar that the page unpacks.
+# The word lists of the default search (scowl's English and American lists of
+# every kind up to level 70, as shell/word_lists.h chooses them), packed once
+# into one gzip'd tar that the page unpacks.
+file(GLOB word_list_paths CONFIGURE_DEPENDS ${KEYLEX_DICT_DIR}/scowl/english-*.*
+     ${KEYLEX_DICT_DIR}/scowl/american-*.*)
 set(KEYLEX_WORD_LISTS)
-foreach(level 10 20 35 40 50 55 60 70)
-  list(APPEND KEYLEX_WORD_LISTS scowl/english-words.${level} scowl/american-words.${level})
+foreach(path ${word_list_paths})
+  get_filename_component(name ${path} NAME)
+  string(REGEX MATCH "[0-9]+$" level ${name})
+  if(level AND level LESS_EQUAL 70)
+    list(APPEND KEYLEX_WORD_LISTS scowl/${name})
+  endif()
 endforeach()
+list(SORT KEYLEX_WORD_LISTS)
 list(TRANSFORM KEYLEX_WORD_LISTS PREPEND ${KEYLEX_DICT_DIR}/ OUTPUT_VARIABLE word_list_paths)
 add_custom_command(
   OUTPUT ${KEYLEX_WEB_DIR}/words.tar.gz
@@ -68,8 +77,8 @@ add_custom_command(
   DEPENDS ${word_list_paths}
   COMMENT "Packing the word lists for the page")
 
-# The page's own files, the font, and the copyright file: the program's licence
-# and the font's.
+# The page's own files, the font, and the copyright file: the program's licence,
+# that of the word costs built into it, and the font's.
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*)
 set(page_outputs)
 foreach(file ${page_files})
@@ -91,8 +100,10 @@ add_custom_command(
           --flavor=woff --output-file=${KEYLEX_WEB_DIR}/keylex-mono.woff
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           -DFONT_COPYRIGHT=${KEYLEX_FONT_COPYRIGHT} -DOUTPUT=${KEYLEX_WEB_DIR}/copyright
+          -DWORD_COSTS=${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake
   DEPENDS ${KEYLEX_FONT} ${KEYLEX_FONT_COPYRIGHT} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+          ${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake)
 add_custom_target(keylex_page ALL DEPENDS ${page_outputs} ${KEYLEX_WEB_DIR}/words.tar.gz
                   ${KEYLEX_WEB_DIR}/keylex-mono.woff ${KEYLEX_WEB_DIR}/copyright)

@@ -18,10 +18,12 @@ constexpr char CapitalDigit(Keypad keypad, char capital) {
 constexpr WordByteTable MakeWordBytes(Keypad keypad) {
   WordByteTable table{};
   for (auto& entry : table) entry = kNotInWord;
-  for (char c = 'a'; c <= 'z'; ++c) {
-    table[static_cast<unsigned char>(c)] =
-        static_cast<std::uint8_t>(CapitalDigit(keypad, static_cast<char>(c - 'a' + 'A')) - '0');
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    const auto digit = static_cast<std::uint8_t>(CapitalDigit(keypad, c) - '0');
+    table[static_cast<unsigned char>(c)] = digit;
+    table[static_cast<unsigned char>(c - 'A' + 'a')] = digit;
   }
+  table['\''] = kSkipped;
   table['\n'] = kLineEnd;
   table['\r'] = kLineEnd;
   return table;

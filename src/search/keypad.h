@@ -20,14 +20,16 @@ std::optional<Keypad> KeypadNamed(std::string_view name);
 // The digit '0' to '9' that a letter of either case dials; '\0' for any other byte.
 char DigitOfLetter(Keypad keypad, char c);
 
-// What each byte of a word list means: the digit value 0-9 of a small letter a-z,
-// kLineEnd for '\n' and '\r', kNotInWord for every other byte (capitals, digits,
-// apostrophes, bytes of accented letters).
+// What each byte of a word list means: the digit value 0-9 of a letter a-z or
+// A-Z (entries are matched without case), kLineEnd for '\n' and '\r', kSkipped
+// for an apostrophe (left out of the word: don't is dont), kNotInWord for every
+// other byte (digits, other punctuation, bytes of accented letters).
 inline constexpr std::uint8_t kLineEnd = 10;
 // Longer entries of a word list are not words (the longest English words have
 // some 30 letters); it also bounds the digit runs a number is searched for.
 inline constexpr std::size_t kLongestWord = 64;
 inline constexpr std::uint8_t kNotInWord = 11;
+inline constexpr std::uint8_t kSkipped = 12;
 using WordByteTable = std::array<std::uint8_t, 256>;
 const WordByteTable& WordBytes(Keypad keypad);
 

@@ -25,14 +25,42 @@ struct PhoneNumber {
   // gaps[k]: the separators typed just before digit k; gaps[digits.size()]: those
   // after the last digit. Always digits.size() + 1 entries.
   std::vector<std::string> gaps;
+  // The digits before this one are codes the network assigns and stay digits.
+  std::size_t first_spelled = 0;
+  // An extension typed after the number (" x123", " ext. 12"), kept as typed
+  // and never spelled; empty when there is none.
+  std::string extension;
+
+  std::string_view spelled() const { return std::string_view(digits).substr(first_spelled); }
+};
+
+// Which digits of a number a search spells.
+enum class SpelledDigits {
+  // The subscriber's own: of a North American number (10 digits not starting
+  // with 0 or 1, or 11 starting with 1, with or without a leading +) the last
+  // seven, and the up to three letters typed past them (1-800-MATTRESS); of
+  // another number with a leading +, all after the country code; of any other
+  // number, all of them.
+  kSubscriber,
+  kEvery,
 };
 
 // The separators a number may hold: space - . / ( ) +.
 bool IsNumberSeparator(char c);
 
-// Reads a number made of digits, letters and separators. Throws SearchError
-// naming the first other character, or when there is no digit or letter at all.
-PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad);
+// The length of the country code a number written in international form
+// begins with (ITU E.164: 1 and 7 alone, a fixed set of two-digit codes, all
+// others three digits); `digits` follow the +.
+std::size_t CountryCodeLength(std::string_view digits);
+
+// Reads a number made of digits, letters and separators, and an extension
+// after it ("x", "ext" or "ext." and digits, after a digit or a separator).
+// Throws SearchError naming the first other character, when there is no
+// digit or letter at all, or when no digit is left to spell (a country code
+// alone). A North American number typed as bare digits gets the usual
+// grouping: 18003569377 is written 1-800-3569377.
+PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad,
+                             SpelledDigits spelled = SpelledDigits::kSubscriber);
 
 }  // namespace keylex
 

@@ -13,33 +13,52 @@
 
 namespace keylex {
 
-// A dictionary word that dials digits [start, start + word.size()) of a number.
-// `word` is in small letters; `level` is its commonness (smaller is more common;
-// every word of a list without commonness has the same level).
+// A dictionary word that dials digits [start, start + word.size()) of the
+// spelled digits of a number, or, when it runs past their end, begins with the
+// digits from `start` to the end. `word` is in small letters; `cost` is how
+// rare it is (WordCost(): smaller is more common).
 struct WordMatch {
   int start = 0;
-  int level = 0;
+  int cost = 0;
   std::string_view word;
 };
 
+// What a spelling costs, in the hundredths of a nat of WordCost(); the
+// spellings that cost least come first. A spelling is charged for each word
+// (its WordCost() and kWordCost, so that a chain of fragments costs more than
+// one word), for each digit kept as a digit, for each letter of a word past the
+// last digit, and for each place where kept digits and a word meet other than
+// where people break a number: digits before a word after the first digit or
+// before the last four (4-CANCER, 241-FORD), a word before the last three or
+// four digits (FREE-411, AMP-2001). 26-RAZZ-1 pays that charge twice.
+inline constexpr int kWordCost = 400;
+inline constexpr int kKeptDigit = 450;
+inline constexpr int kOverrunLetter = 600;
+inline constexpr int kOddBreak = 400;
+
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each
-// once, in this order: most digits covered by words; then fewest words; then the
-// smaller sum of the words' levels (the more common words); then the spelling's
+// once, in this order: the smaller cost; then fewer words; then the spelling's
 // letters and digits in byte order, position by position, a longer word before
-// a shorter one where they agree. A spelling holds at least one word.
+// a shorter one where they agree. A spelling holds at least one word. Only the
+// digits from number.first_spelled on are spelled, and `matches` start there
+// (a match's start counts from it).
 //
-// In the text, words are in capitals and joined to each other and to digits by
-// "-"; between two uncovered digits, and before the first or after the last
-// digit when it is uncovered, stand the separators typed there. A parenthesis
-// typed between a digit and a word stays with the digit: (800)-FLOWERS.
+// In the text, the digits before the spelled ones stand as typed; words are in
+// capitals and joined to each other and to digits by "-"; between two
+// uncovered digits, and before the first or after the last digit when it is
+// uncovered, stand the separators typed there. A parenthesis typed between a
+// digit and a word stays with the digit: (800)-FLOWERS. A word that runs past
+// the last digit is written whole: 1-800-CONTACTS. The number's extension
+// follows as typed.
 //
-// `matches` must be distinct (start, word) pairs that really dial those digits.
-// The work is bounded by the number's length, the matches and `max`: at each
-// position only the best max + 1 endings are kept.
+// `matches` must be distinct (start, word) pairs that really dial those digits
+// (or begin with the digits to the end, and run on by at most kLongestOverrun
+// letters). The work is bounded by the number's length, the matches and `max`:
+// at each position only the best max + 1 endings of each kind are kept.
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max);
 
-// Sorts `matches` and leaves each (start, word) pair once, at its lowest level.
+// Sorts `matches` and leaves each (start, word) pair once, at its lowest cost.
 void KeepDistinctMatches(std::vector<WordMatch>& matches);
 
 }  // namespace keylex

@@ -1,10 +1,13 @@
-// The index keeps the letters of all words in one string and chains the words of
-// one digit string through an array, so that loading allocates a few large
-// blocks, not one per word.
+// The index keeps the letters of all words in one string and the words in the
+// order of their digit strings in one array, so that loading allocates a few
+// large blocks, not one per word: the words of one digit string stand
+// together, and so do those that begin with the same digits.
 #include "search/word_index.h"
 
 #include <algorithm>
 
+#include "search/commonness.h"
+#include "search/word_entry.h"
 #include "search/word_lines.h"
 
 namespace keylex {
@@ -15,25 +18,26 @@ WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
 }
 
 void WordIndex::Add(std::string_view list, int level) {
-  ForEachLine(list, [&](std::string_view word) {
-    if (word.size() < shortest_ || word.size() > kLongestWord) return;
-    std::uint32_t hash = kDigitHashStart;
-    for (const char c : word) {
-      const std::uint8_t digit = bytes_[static_cast<unsigned char>(c)];
-      if (digit >= kLineEnd) return;
-      hash = ContinueDigitHash(hash, digit);
-    }
-    letters_.append(word);
+  ForEachLine(list, [&](std::string_view line) {
+    if (!FoldEntry(line, bytes_, folded_)) return;
+    if (folded_.size() < shortest_ || !KeepsWord(folded_, level)) return;
+    letters_.append(folded_);
     starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
-    hashes_.push_back(hash);
     levels_.push_back(static_cast<std::uint8_t>(level));
-    longest_ = std::max(longest_, word.size());
+    longest_ = std::max(longest_, folded_.size());
   });
 }
 
 std::size_t WordIndex::SlotOf(std::uint32_t hash) const {
   // The hash scaled onto the table: no power-of-two size needed.
   return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots_.size()) >> 32);
+}
+
+std::uint32_t WordIndex::HashOf(std::uint32_t w) const {
+  std::uint32_t hash = kDigitHashStart;
+  for (const char c : Word(w))
+    hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
+  return hash;
 }
 
 bool WordIndex::Dials(std::uint32_t w, std::string_view digits) const {
@@ -56,48 +60,124 @@ bool WordIndex::SameDigits(std::uint32_t v, std::uint32_t w) const {
   return true;
 }
 
+int WordIndex::CompareDigits(std::uint32_t w, std::string_view digits) const {
+  const std::string_view word = Word(w);
+  const std::size_t n = std::min(word.size(), digits.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = bytes_[static_cast<unsigned char>(word[i])], b = digits[i] - '0';
+    if (a != b) return a - b;
+  }
+  return word.size() < digits.size() ? -1 : 0;
+}
+
 void WordIndex::ReserveFor(std::size_t list_bytes) {
   letters_.reserve(list_bytes);
   starts_.reserve(list_bytes / 2 + 2);
-  hashes_.reserve(list_bytes / 2 + 1);
   levels_.reserve(list_bytes / 2 + 1);
 }
 
 void WordIndex::Build() {
-  const std::uint32_t words = static_cast<std::uint32_t>(hashes_.size());
-  next_.assign(words, kNone);
-  // About 1.3 slots a word keeps the linear probes short.
-  slots_.assign(words + words / 3 + 1, Slot{});
-  for (std::uint32_t w = 0; w < words; ++w) {
-    std::size_t s = SlotOf(hashes_[w]);
-    while (true) {
-      Slot& slot = slots_[s];
-      if (slot.first == kNone) {
-        slot = {hashes_[w], w};
-        ++kept_;
-        break;
-      }
-      if (slot.hash == hashes_[w] && SameDigits(slot.first, w)) {
-        // The chain of w's digit string: w joins its end unless it is there.
-        std::uint32_t* link = &slot.first;
-        bool duplicate = false;
-        for (std::uint32_t v = slot.first; v != kNone; link = &next_[v], v = next_[v]) {
-          if (Word(v) == Word(w)) {
-            if (levels_[w] < levels_[v]) levels_[v] = levels_[w];
-            duplicate = true;
-            break;
-          }
-        }
-        if (!duplicate) {
-          *link = w;
-          ++kept_;
-        }
-        break;
-      }
-      if (++s == slots_.size()) s = 0;
+  const auto words = static_cast<std::uint32_t>(levels_.size());
+  // Every word in the order of its digits, then its letters: the same word
+  // from several lists stands together and is kept once, at its lowest level.
+  std::vector<std::uint32_t> order(words);
+  for (std::uint32_t w = 0; w < words; ++w) order[w] = w;
+  const auto digits_then_letters = [this](std::uint32_t a, std::uint32_t b) {
+    const std::string_view x = Word(a), y = Word(b);
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+      const auto dx = bytes_[static_cast<unsigned char>(x[i])];
+      const auto dy = bytes_[static_cast<unsigned char>(y[i])];
+      if (dx != dy) return dx < dy;
+    }
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+  };
+  std::sort(order.begin(), order.end(), digits_then_letters);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (kept > 0 && Word(order[kept - 1]) == Word(order[i])) {
+      std::uint8_t& level = levels_[order[kept - 1]];
+      level = std::min(level, levels_[order[i]]);
+      continue;
+    }
+    order[kept++] = order[i];
+  }
+  order.resize(kept);
+  order.shrink_to_fit();
+  order_ = std::move(order);
+  kept_ = kept;
+
+  costs_.assign(words, 0);
+  for (const std::uint32_t w : order_) costs_[w] = WordCost(Word(w), levels_[w]);
+  levels_ = {};
+
+  // The groups, marked at their last word, and the hash table of their first.
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const bool last = i + 1 == order_.size() || !SameDigits(order_[i], order_[i + 1]);
+    if (last) {
+      order_[i] |= kLastOfGroup;
+      ++groups;
     }
   }
-  hashes_ = {};  // only the slots need the hashes from now on
+  // About 1.3 slots a group keeps the linear probes short.
+  slots_.assign(groups + groups / 3 + 1, kNone);
+  tags_.assign(slots_.size(), 0);
+  for (std::size_t i = 0; i < order_.size();) {
+    const std::uint32_t hash = HashOf(order_[i]);
+    std::size_t s = SlotOf(hash);
+    while (slots_[s] != kNone) s = s + 1 == slots_.size() ? 0 : s + 1;
+    slots_[s] = static_cast<std::uint32_t>(i);
+    tags_[s] = static_cast<std::uint8_t>(hash >> 24);
+    while ((order_[i] & kLastOfGroup) == 0) ++i;
+    ++i;
+  }
+
+  // Where each first four digits begin among the words of four letters or more.
+  static_assert(kShortestOverlongCover == 4);
+  buckets_.assign(10000 + 1, static_cast<std::uint32_t>(order_.size()));
+  for (std::size_t b = 0; b < 10000; ++b) {
+    const char four[] = {static_cast<char>('0' + b / 1000), static_cast<char>('0' + b / 100 % 10),
+                         static_cast<char>('0' + b / 10 % 10), static_cast<char>('0' + b % 10)};
+    const std::string_view key(four, 4);
+    buckets_[b] =
+        static_cast<std::uint32_t>(std::lower_bound(order_.begin(), order_.end(), key,
+                                                    [this](std::uint32_t w, std::string_view d) {
+                                                      return CompareDigits(w, d) < 0;
+                                                    }) -
+                                   order_.begin());
+  }
+}
+
+void WordIndex::AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const {
+  for (std::size_t i = first;; ++i) {
+    const std::uint32_t w = order_[i] & ~kLastOfGroup;
+    matches.push_back({start, costs_[w], Word(w)});
+    if (order_[i] & kLastOfGroup) break;
+  }
+}
+
+void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const {
+  // The words whose digits begin with the run from `start` to the end stand
+  // together in order_; those with 1 to kLongestOverrun letters more run on.
+  for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
+    const std::string_view rest = digits.substr(start);
+    std::size_t bucket = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
+    const auto first = order_.begin() + buckets_[bucket];
+    const auto last = order_.begin() + buckets_[bucket + 1];
+    auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {
+      return CompareDigits(w, d) < 0;
+    });
+    for (; at != last && CompareDigits(*at, rest) == 0; ++at) {
+      const std::size_t size = Word(*at).size();
+      if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
+        const std::uint32_t w = *at & ~kLastOfGroup;
+        matches.push_back({static_cast<int>(start), costs_[w], Word(w)});
+      }
+    }
+  }
 }
 
 std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
@@ -109,16 +189,16 @@ std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
       hash = ContinueDigitHash(hash, static_cast<unsigned>(digits[end] - '0'));
       if (end + 1 - start < shortest_) continue;
       const std::string_view run = digits.substr(start, end + 1 - start);
-      for (std::size_t s = SlotOf(hash); slots_[s].first != kNone;
+      const auto tag = static_cast<std::uint8_t>(hash >> 24);
+      for (std::size_t s = SlotOf(hash); slots_[s] != kNone;
            s = (s + 1 == slots_.size()) ? 0 : s + 1) {
-        if (slots_[s].hash != hash || !Dials(slots_[s].first, run)) continue;
-        for (std::uint32_t w = slots_[s].first; w != kNone; w = next_[w]) {
-          matches.push_back({static_cast<int>(start), levels_[w], Word(w)});
-        }
+        if (tags_[s] != tag || !Dials(order_[slots_[s]], run)) continue;
+        AddGroup(slots_[s], static_cast<int>(start), matches);
         break;
       }
     }
   }
+  AddOverlong(digits, matches);
   return matches;
 }
 

@@ -1,5 +1,6 @@
 // A dictionary index for many numbers: every word of the loaded lists, found by
-// the digits it dials through a hash table of digit strings.
+// the digits it dials through a hash table of digit strings, and by the digits
+// it begins with through the words sorted by their digits.
 #ifndef KEYLEX_SEARCH_WORD_INDEX_H_
 #define KEYLEX_SEARCH_WORD_INDEX_H_
 
@@ -16,24 +17,26 @@ namespace keylex {
 
 class WordIndex {
  public:
-  // Words shorter than `shortest` letters are left out, and so are words
-  // longer than kLongestWord.
+  // Words shorter than `shortest` letters are left out, and so are the
+  // entries KeepsWord() refuses.
   WordIndex(Keypad keypad, std::size_t shortest);
 
   // Makes room for lists of `list_bytes` bytes in all, so that Add() moves no
   // block; room that stays unused costs address space, not memory.
   void ReserveFor(std::size_t list_bytes);
 
-  // Adds one word list: one word a line, only lines of small letters a-z count.
-  // `level` is the commonness of its words. Must not be called after Build().
+  // Adds one word list: one word a line, as FoldEntry() reads it. `level` is
+  // the size level of its words. Must not be called after Build().
   void Add(std::string_view list, int level);
 
   // Makes the table; a word added more than once is kept once, at its lowest
   // level. Call once, after the last Add().
   void Build();
 
-  // Every word that dials a run of `digits` ('0' to '9'), each (start, word)
-  // once. Views into the index. Only after Build().
+  // Every word that dials a run of `digits` ('0' to '9'), and every word that
+  // begins with the digits from some start to the end and runs on past them
+  // (see kLongestOverrun), each (start, word) once. Views into the index. Only
+  // after Build().
   std::vector<WordMatch> Matches(std::string_view digits) const;
 
   // The words added so far, duplicates included.
@@ -44,26 +47,44 @@ class WordIndex {
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t first = kNone;  // the first word of the chain of this digit string
-  };
+  // The mark on the last word of a group in order_.
+  static constexpr std::uint32_t kLastOfGroup = 0x80000000u;
 
   std::string_view Word(std::uint32_t w) const {
+    w &= ~kLastOfGroup;
     return std::string_view(letters_).substr(starts_[w], starts_[w + 1] - starts_[w]);
   }
+  std::uint32_t HashOf(std::uint32_t w) const;
   bool Dials(std::uint32_t w, std::string_view digits) const;
+  // Negative, 0 or positive as the digits of word w's first digits.size()
+  // letters (all of them when it is shorter) sort before, equal or after
+  // `digits`; a shorter word that agrees sorts before.
+  int CompareDigits(std::uint32_t w, std::string_view digits) const;
   bool SameDigits(std::uint32_t v, std::uint32_t w) const;
+  // Adds the words of the group at order_[first], all starting at `start`.
+  void AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const;
+  void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
   std::size_t SlotOf(std::uint32_t hash) const;
 
   const WordByteTable& bytes_;
   std::size_t shortest_;
   std::string letters_;                // every word's letters, one after another
   std::vector<std::uint32_t> starts_;  // word w is letters_[starts_[w], starts_[w + 1])
-  std::vector<std::uint32_t> hashes_;  // the hash of each word's digit string
-  std::vector<std::uint8_t> levels_;
-  std::vector<std::uint32_t> next_;  // the next word of the same digit string
-  std::vector<Slot> slots_;
+  std::vector<std::uint8_t> levels_;   // until Build()
+  std::vector<std::uint16_t> costs_;   // WordCost() of each word kept, after Build()
+  // The words kept, in the order of their digit strings (then their letters):
+  // the words of one digit string, a group, stand together, the last one
+  // marked kLastOfGroup.
+  std::vector<std::uint32_t> order_;
+  // The hash table of the groups: the index into order_ of a group's first
+  // word (kNone: empty), and the top byte of its hash, which spares most
+  // probes a look at the word.
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint8_t> tags_;
+  // order_[b[n], b[n + 1]) are the words whose digits begin with the four
+  // digits of n: where words that may run past a number's end are looked for.
+  std::vector<std::uint32_t> buckets_;
+  std::string folded_;  // the entry being added
   std::size_t kept_ = 0;
   std::size_t longest_ = 0;
 };

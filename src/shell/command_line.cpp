@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,10 +26,9 @@
 namespace keylex {
 namespace {
 
-// Shorter words are left out: the lists hold every single letter and many
-// two-letter abbreviations, and with them nearly every number would come out as
-// a chain of fragments.
-constexpr std::size_t kShortestWord = 3;
+// Words of every length are used; which short entries count as words is the
+// search's rule (KeepsWord()), and the ranking keeps chains of them down.
+constexpr std::size_t kShortestWord = 1;
 // Up to this many numbers of the command line are scanned for in the lists;
 // more go through the index, whose cost per number is smaller.
 constexpr std::size_t kScannedNumbers = 16;
@@ -75,9 +75,18 @@ class Answers {
     if (request_.json) {
       nlohmann::json object = {{"number", typed}, {"spellings", nlohmann::json::array()}};
       for (std::size_t rank = 0; rank < spellings.size(); ++rank) {
-        const std::vector<std::string> words = WordsOf(spellings[rank]);
-        std::size_t covered = 0;
-        for (const std::string& word : words) covered += word.size();
+        // The words of the spelling without the extension typed after it; a
+        // last word that runs past the end covers only the digits up to it.
+        const std::string_view text = std::string_view(spellings[rank]).substr(
+            0, spellings[rank].size() - number.extension.size());
+        const std::vector<std::string> words = WordsOf(text);
+        std::size_t letters = 0;
+        for (const std::string& word : words) letters += word.size();
+        const auto digits = static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+        const std::size_t kept = digits - number.first_spelled;
+        const std::size_t past = letters + kept - std::min(letters + kept, number.spelled().size());
+        const std::size_t covered = letters - past;
         object["spellings"].push_back({{"rank", rank + 1},
                                        {"text", spellings[rank]},
                                        {"words", words},
@@ -136,8 +145,8 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
 
-PhoneNumber ReadNumber(std::string_view typed, Keypad keypad) {
-  return ParsePhoneNumber(PlainNumber(typed), keypad);
+PhoneNumber ReadNumber(std::string_view typed, const Request& request) {
+  return ParsePhoneNumber(PlainNumber(typed), request.keypad, request.spelled);
 }
 
 // Lists of --dictionary must each give a word, else the user's file is not
@@ -150,7 +159,7 @@ void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& file
       files, [&](std::string_view list, int level) { index.Add(list, level); },
       [&](const WordListFile& file) {
         if (!request.dictionaries.empty() && index.added() == before) {
-          throw SearchError(file.path + ": no usable words (one word a line, small letters a-z)");
+          throw SearchError(file.path + ": no usable words (one word a line, letters a-z)");
         }
         before = index.added();
       },
@@ -176,11 +185,11 @@ void AnswerLines(const Request& request, int in, const WordIndex& index, Answers
     } else {
       std::optional<PhoneNumber> number;
       try {
-        number = ReadNumber(line, request.keypad);
+        number = ReadNumber(line, request);
       } catch (const SearchError& error) {
         answers.Invalid(Trimmed(line), error.what(), at);
       }
-      if (number) answers.Spell(Trimmed(line), *number, index.Matches(number->digits), at);
+      if (number) answers.Spell(Trimmed(line), *number, index.Matches(number->spelled()), at);
     }
     // Each answer is out before the program waits for the next line.
     if (!lines.HasBufferedLine()) out.Flush();
@@ -202,8 +211,8 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
       continue;
     }
     try {
-      const PhoneNumber number = ReadNumber(operand, request.keypad);
-      if (++count <= kScannedNumbers) digits.push_back(number.digits);
+      const PhoneNumber number = ReadNumber(operand, request);
+      if (++count <= kScannedNumbers) digits.emplace_back(number.spelled());
     } catch (const SearchError& error) {
       throw UsageError(error.what());
     }
@@ -236,9 +245,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   std::size_t n = 0;
   for (const std::string& operand : request.operands) {
     if (operand != "-") {
-      const PhoneNumber number = ReadNumber(operand, request.keypad);
+      const PhoneNumber number = ReadNumber(operand, request);
       answers.Spell(Trimmed(operand), number,
-                    scan ? scanner->Matches(n) : index->Matches(number.digits), 0);
+                    scan ? scanner->Matches(n) : index->Matches(number.spelled()), 0);
       ++n;
       continue;
     }

@@ -29,8 +29,10 @@ const std::string_view kHelp =
     "  -l, --level=N           take the scowl word lists of every size level up\n"
     "                          to N (10 to 95, default 70; the lists are at 10, 20,\n"
     "                          35, 40, 50, 55, 60, 70, 80 and 95)\n"
-    "  -k, --keypad=NAME       classic (the default: Q and Z dial 0) or e161\n"
-    "                          (PQRS on 7, WXYZ on 9)\n"
+    "  -k, --keypad=NAME       e161 (the default: today's phones, PQRS on 7, WXYZ\n"
+    "                          on 9) or classic (the full-screen program's: Q\n"
+    "                          and Z dial 0)\n"
+    "  -e, --every-digit       spell every digit, country and area codes too\n"
     "  -m, --max=N             print at most N spellings a number (default 20;\n"
     "                          0: all, up to 10000)\n"
     "      --json              print one JSON object a number (a line each)\n"
@@ -39,9 +41,11 @@ const std::string_view kHelp =
     "\n"
     "A NUMBER holds at most 30 digits, letters (counted as the digits they dial)\n"
     "and the separators space - . / ( ) + (other dashes and spaces, and full-width\n"
-    "digits, count as theirs). Spellings covering more digits with words come\n"
-    "first, then those with fewer words, then those with more common words.\n"
-    "Words of fewer than 3 letters are not used. With several numbers, each line\n"
+    "digits, count as theirs), and may end in an extension (x12, ext. 12), which\n"
+    "stays as typed. Of a North American number only the last seven digits are\n"
+    "spelled; after a leading +, the country code stays digits. Common words, few\n"
+    "of them and few digits left over come first (see the manual page). With\n"
+    "several numbers, each line\n"
     "starts with its number and ':'; a number with no spelling gets its line with\n"
     "nothing after the ':', and an invalid line of standard input an empty line.\n"
     "\n"
@@ -62,6 +66,7 @@ constexpr option kOptions[] = {
     {"dictionary", required_argument, nullptr, 'd'},
     {"level", required_argument, nullptr, 'l'},
     {"keypad", required_argument, nullptr, 'k'},
+    {"every-digit", no_argument, nullptr, 'e'},
     {"max", required_argument, nullptr, 'm'},
     {"json", no_argument, nullptr, kJson},
     {"help", no_argument, nullptr, 'h'},
@@ -69,7 +74,7 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // Leading ':': a missing value is reported as ':', apart from other mistakes.
-constexpr char kShortOptions[] = ":wnd:l:k:m:hV";
+constexpr char kShortOptions[] = ":wnd:l:k:em:hV";
 
 const option* OptionOf(int val) {
   for (const option* o = kOptions; o->name != nullptr; ++o) {
@@ -210,6 +215,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
         request.keypad = *keypad;
         break;
       }
+      case 'e':
+        request.spelled = SpelledDigits::kEvery;
+        break;
       case 'm': {
         const auto max = WholeNumber(value);
         if (!max || static_cast<std::size_t>(*max) > kMostSpellings) {
@@ -234,7 +242,8 @@ Request ReadArguments(std::span<const std::string_view> args) {
     if (request.operands.empty()) throw UsageError("--number needs a WORD");
     for (const auto& [given, name] :
          {std::pair{!request.dictionaries.empty(), "--dictionary"},
-          std::pair{request.level.has_value(), "--level"}, std::pair{max_given, "--max"}}) {
+          std::pair{request.level.has_value(), "--level"}, std::pair{max_given, "--max"},
+          std::pair{request.spelled == SpelledDigits::kEvery, "--every-digit"}}) {
       if (given) throw UsageError(std::string(name) + " is for --words only");
     }
   }

@@ -13,6 +13,7 @@
 
 #include "search/keypad.h"
 #include "search/phone_number.h"
+#include "search/phone_number.h"
 
 namespace keylex {
 
@@ -29,7 +30,8 @@ struct Request {
   std::vector<std::string> operands;
   std::vector<std::string> dictionaries;
   std::optional<int> level;
-  Keypad keypad = Keypad::kClassic;
+  Keypad keypad = Keypad::kE161;
+  SpelledDigits spelled = SpelledDigits::kSubscriber;
   std::size_t max = kDefaultMax;  // 0: all, up to kMostSpellings
   bool json = false;
 };

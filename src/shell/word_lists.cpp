@@ -2,6 +2,7 @@
 // lines through one small buffer.
 #include "shell/word_lists.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "search/phone_number.h"
 
@@ -36,9 +38,11 @@ bool IsFile(const std::string& path) {
 
 // Opens a word list: a regular file, or a pipe, which is opened without
 // waiting for a writer and then waited on for at most `pipe_wait_ms`. Anything
-// else (a device that never ends, a folder) is refused.
+// else (a device that never ends, a folder) is refused. -1 for an optional
+// list that is not there.
 int OpenWordList(const WordListFile& file, int pipe_wait_ms) {
   const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT && file.optional) return -1;
   if (fd < 0) Unreadable(file, errno);
   struct stat info;
   int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
@@ -108,6 +112,17 @@ std::string_view CleanLines(char* text, std::size_t size) {
   return std::string_view(text, kept);
 }
 
+// The names in a folder, in one pass over it: cheaper than trying to open
+// each optional list, most of which no level has.
+std::set<std::string, std::less<>> NamesIn(const std::string& folder) {
+  std::set<std::string, std::less<>> names;
+  if (DIR* const dir = opendir(folder.c_str())) {
+    while (const dirent* const entry = readdir(dir)) names.emplace(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
@@ -122,11 +137,17 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
   const std::string scowl = scowl_dir ? *scowl_dir + "/" : dictionary_dir + "/scowl/";
   const std::string plain = dictionary_dir + "/words";
   if (IsFile(scowl + "english-words.10")) {
+    const auto present = NamesIn(scowl);
     std::vector<WordListFile> files;
     for (const int nn : kScowlLevels) {
       if (nn > level.value_or(kDefaultScowlLevel)) break;
-      for (const char* list : {"english-words.", "american-words."}) {
+      for (const char* list : kScowlWordLists) {
         files.push_back({scowl + list + std::to_string(nn), nn, "reinstall the scowl package"});
+      }
+      for (const char* list : kScowlOtherLists) {
+        const std::string name = list + std::to_string(nn);
+        if (!present.contains(name)) continue;
+        files.push_back({scowl + name, nn, "reinstall the scowl package", true});
       }
     }
     return files;
@@ -166,6 +187,7 @@ void ReadWordLists(const std::vector<WordListFile>& files,
   std::uint64_t total = 0;
   for (const WordListFile& file : files) {
     const int fd = OpenWordList(file, pipe_wait_ms);
+    if (fd < 0) continue;
     std::size_t kept = 0;      // the start of a line that the last chunk cut
     bool overlong = false;     // dropping a line longer than the buffer, up to its end
     bool first = true;         // where a byte-order mark may stand

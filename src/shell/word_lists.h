@@ -14,22 +14,33 @@ namespace keylex {
 
 struct WordListFile {
   std::string path;
-  int level = 0;  // the commonness of its words; 0 for a list without commonness
+  int level = 0;  // the scowl size level of its words; 0 for a list without levels
   // How to get the file when it cannot be read, for the error message.
   std::string remedy;
+  // A list that not every level has: a missing file is passed over.
+  bool optional = false;
 };
 
 // The size levels of the scowl lists, most common first.
 inline constexpr int kScowlLevels[] = {10, 20, 35, 40, 50, 55, 60, 70, 80, 95};
 inline constexpr int kDefaultScowlLevel = 70;
 
+// The scowl lists of each level: the words, which every level has, then the
+// names, capitalised words, abbreviations and contractions, which only some
+// levels have.
+inline constexpr const char* kScowlWordLists[] = {"english-words.", "american-words."};
+inline constexpr const char* kScowlOtherLists[] = {
+    "english-proper-names.",  "american-proper-names.", "english-upper.",
+    "american-upper.",        "english-abbreviations.", "american-abbreviations.",
+    "english-contractions.",  "american-contractions."};
+
 // The lists to read from `dictionary_dir` (normally /usr/share/dict): the
-// `dictionaries` alone when there are any; else scowl's english-words.NN and
-// american-words.NN for every NN up to `level` (default kDefaultScowlLevel),
-// from `scowl_dir` when given (and then only from there), else from
-// dictionary_dir's scowl/; else, when scowl is not installed and no level was
-// asked for, the plain list `words`. Throws SearchError when none of them is
-// there.
+// `dictionaries` alone when there are any; else scowl's lists for every level
+// NN up to `level` (default kDefaultScowlLevel): kScowlWordLists, then those
+// of kScowlOtherLists that are there (marked optional), from `scowl_dir` when
+// given (and then only from there), else from dictionary_dir's scowl/; else,
+// when scowl is not installed and no level was asked for, the plain list
+// `words`. Throws SearchError when none of them is there.
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
                                           const std::vector<std::string>& dictionaries,
                                           std::optional<int> level,
@@ -50,8 +61,9 @@ inline constexpr std::uint64_t kLargestWordLists = 0xFFFFFFFFu;
 // newline does. `finished`, when given, is called after each file. Only regular
 // files and pipes are read; a named pipe is opened without waiting, and one
 // that brings nothing, not even its end, within `pipe_wait_ms` is an error.
-// Throws SearchError naming a file that cannot be read, that is of another
-// type, or that takes the lists past kLargestWordLists.
+// Throws SearchError naming a file that cannot be read (an optional one only
+// when it is there), that is of another type, or that takes the lists past
+// kLargestWordLists.
 void ReadWordLists(const std::vector<WordListFile>& files,
                    const std::function<void(std::string_view text, int level)>& visit,
                    const std::function<void(const WordListFile& file)>& finished = nullptr,

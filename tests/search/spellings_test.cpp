@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/commonness.h"
 #include "search/number_scanner.h"
 #include "search/phone_number.h"
 #include "search/word_index.h"
@@ -21,22 +22,27 @@ namespace {
 // Word lists as (text, level).
 using Lists = std::vector<std::pair<std::string, int>>;
 
-std::vector<std::string> ThroughIndex(const std::string& typed, const Lists& lists, Keypad keypad,
-                                      std::size_t max) {
-  const PhoneNumber number = ParsePhoneNumber(typed, keypad);
-  WordIndex index(keypad, 3);
+struct Way {
+  Keypad keypad = Keypad::kE161;
+  std::size_t max = 20;
+  SpelledDigits spelled = SpelledDigits::kSubscriber;
+};
+
+std::vector<std::string> ThroughIndex(const std::string& typed, const Lists& lists, Way way) {
+  const PhoneNumber number = ParsePhoneNumber(typed, way.keypad, way.spelled);
+  WordIndex index(way.keypad, 1);
   for (const auto& [text, level] : lists) index.Add(text, level);
   index.Build();
-  return BestSpellings(number, index.Matches(number.digits), max);
+  return BestSpellings(number, index.Matches(number.spelled()), way.max);
 }
 
-std::vector<std::string> ThroughScanner(const std::string& typed, const Lists& lists, Keypad keypad,
-                                        std::size_t max) {
-  const PhoneNumber number = ParsePhoneNumber(typed, keypad);
-  const std::vector<std::string> numbers = {"999", number.digits};  // a neighbour, unused
-  NumberScanner scanner(keypad, numbers, 3);
+std::vector<std::string> ThroughScanner(const std::string& typed, const Lists& lists, Way way) {
+  const PhoneNumber number = ParsePhoneNumber(typed, way.keypad, way.spelled);
+  // A neighbour, unused, shares the trie.
+  const std::vector<std::string> numbers = {"999", std::string(number.spelled())};
+  NumberScanner scanner(way.keypad, numbers, 1);
   for (const auto& [text, level] : lists) scanner.Scan(text, level);
-  return BestSpellings(number, scanner.Matches(1), max);
+  return BestSpellings(number, scanner.Matches(1), way.max);
 }
 
 struct Case {
@@ -44,82 +50,142 @@ struct Case {
   std::string number;
   Lists lists;
   std::vector<std::string> spellings;
-  Keypad keypad = Keypad::kClassic;
-  std::size_t max = 20;
+  Way way = {};
 };
 
 void Check(const Case& c) {
   SCOPED_TRACE(std::string(c.why) + ": " + c.number);
-  EXPECT_EQ(c.spellings, ThroughIndex(c.number, c.lists, c.keypad, c.max));
-  EXPECT_EQ(c.spellings, ThroughScanner(c.number, c.lists, c.keypad, c.max));
+  EXPECT_EQ(c.spellings, ThroughIndex(c.number, c.lists, c.way));
+  EXPECT_EQ(c.spellings, ThroughScanner(c.number, c.lists, c.way));
 }
 
-TEST(SpellingsTest, RankCoverageThenWordCountThenCommonnessThenText) {
+constexpr Way kClassic = {Keypad::kClassic};
+
+// The shapes vanity numbers take, each against the spellings it must beat.
+TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
   const Case cases[] = {
-      {"whole word, then one word and digits, letters in byte order",
-       "724-6837",
-       {{"saint\npainter\npaint\n", 0}},
-       {"PAINTER", "PAINT-37", "SAINT-37"}},
-      {"more digits covered beats fewer words",
-       "7246837",
-       {{"paint\npain\nter\n", 0}},
-       {"PAIN-TER", "PAINT-37", "PAIN-837", "7246-TER"}},
-      {"common words first among equals",
-       "1-800-468-5865",
-       {{"got\nhot\njunk\n", 10}, {"gnu\n", 50}},
-       {"1-800-GOT-JUNK", "1-800-HOT-JUNK", "1-800-GNU-JUNK", "1-800-468-JUNK", "1-800-GOT-5865",
-        "1-800-HOT-5865", "1-800-GNU-5865"}},
-      {"one rare word beats two common ones; the commoner pair first",
+      {"seven letters before the same letters split, and before a word and digits",
        "266-8228",
-       {{"boot\nact\ncat\n", 10}, {"boo\ntabu\ncontact\n", 70}},
-       {"CONTACT", "BOOT-ACT", "BOOT-CAT", "BOO-TABU"},
-       Keypad::kClassic,
-       4},
-      {"the same letters split two ways: the longer first word first",
-       "2668228",
-       {{"boo\ntact\nboot\nact\n", 0}},
-       {"BOOT-ACT", "BOO-TACT"},
-       Keypad::kClassic,
-       2},
-      {"a word in two lists counts at its lower level, and once",
-       "228",
-       {{"cat\n", 10}, {"act\n", 35}, {"cat\n", 60}},
-       {"CAT", "ACT"}},
-      {"only small a-z entries of 3 letters or more, CR LF ends too",
-       "228",
-       {{"a\nab\nCab\nact's\ncaf\xC3\xA9\nbat\r\ncav\n", 0}},
-       {"BAT", "CAV"}},
-      {"no word: nothing", "0000", {{"cat\n", 0}}, {}},
-      {"a word not at the end of a list without a final newline", "228", {{"x\ncat", 0}}, {"CAT"}},
-      {"--max 1", "228", {{"cat\nbat\nact\n", 0}}, {"ACT"}, Keypad::kClassic, 1},
-      {"--max 0: all",
-       "228-228",
-       {{"cat\nact\n", 0}},
-       {"ACT-ACT", "ACT-CAT", "CAT-ACT", "CAT-CAT", "228-ACT", "228-CAT", "ACT-228", "CAT-228"},
-       Keypad::kClassic,
-       0},
+       {{"contact\nboot\nact\ncat\n", 20}},
+       {"CONTACT", "BOOT-ACT", "BOOT-228", "266-8-ACT", "BOOT-CAT", "266-8-CAT"}},
+      {"two common words on the 3|4 split before one word and kept digits",
+       "468-5865",
+       {{"got\njunk\n", 10}},
+       {"GOT-JUNK", "468-JUNK", "GOT-5865"}},
+      {"the exchange kept and a word before words among digits (classic keypad)",
+       "1-800-267-2001",
+       {{"amp\nrazz\n", 35}},
+       {"1-800-AMP-2001", "1-800-26-RAZZ-1"},
+       kClassic},
+      {"a digit for a word before a one-letter word",
+       "422-6237",
+       {{"cancer\ni\n", 10}},
+       {"4-CANCER", "I-CANCER", "I-22-6237"}},
+      {"the exchange kept and a word before fragments around it",
+       "241-3673",
+       {{"ford\nag\ni\na\n", 10}},
+       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-41-3673", "A-I-1-FORD", "AG-1-3673",
+        "2-I-1-3673", "A-I-1-3673"}},
+      {"a word then digits: FREE-411", "373-3411", {{"free\n", 10}}, {"FREE-411"}},
+      {"the more common word first: CASH before BASH, both of level 20",
+       "227-4669",
+       {{"bash\ncash\nnow\n", 20}},
+       {"CASH-NOW", "CASH-669", "BASH-NOW", "BASH-669", "227-4-NOW"}},
+      {"a word longer than the number is shown whole, after the one that fits",
+       "266-8228",
+       {{"contact\ncontacts\ncontacted\n", 20}},
+       {"CONTACT", "CONTACTS", "CONTACTED"}},
+      {"words that run past the end equally: in the order of their letters",
+       "3673",
+       {{"fordz\nfordb\nfordq\n", 80}},
+       {"FORDB", "FORDQ", "FORDZ"}},
+      {"at most three letters past the end, covering at least four digits",
+       "628-8737",
+       {{"mattress\nmattresses\nmattressmaker\nmatt\n", 35}},
+       {"MATTRESS", "MATT-737", "MATTRESSES"}},
   };
   for (const Case& c : cases) Check(c);
 }
 
-TEST(SpellingsTest, SeparatorsStayBetweenUncoveredDigits) {
-  const Lists lists = {{"flowers\nelm\n", 0}};
+// Which digits are spelled, and how the rest of the number is written.
+TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
+  const Lists lists = {{"flowers\ntut\ned\ncar\n", 10}};
+  const Way every = {Keypad::kE161, 20, SpelledDigits::kEvery};
   const Case cases[] = {
-      {"hyphens", "1-800-356-9377", lists, {"1-800-FLOWERS", "1-800-ELM-9377"}},
-      {"blanks, dots, slashes, plus",
-       "+1 800.356/9377",
+      {"North American with 1", "1-800-356-9377", lists, {"1-800-FLOWERS"}},
+      {"North American without 1", "800-356-9377", lists, {"800-FLOWERS"}},
+      {"+1, separators as typed", "+1 800.356/9377", lists, {"+1 800-FLOWERS"}},
+      {"bare digits get the usual grouping", "18003569377", lists, {"1-800-FLOWERS"}},
+      {"bare, without 1", "8003569377", lists, {"800-FLOWERS"}},
+      {"bare, with +1", "+18003569377", lists, {"+1-800-FLOWERS"}},
+      {"a toll-free prefix stays digits", "1-888-356-9377", lists, {"1-888-FLOWERS"}},
+      {"an area code stays digits", "1-227-356-9377", lists, {"1-227-FLOWERS"}},
+      {"every digit spelled on request",
+       "1-227-356-9377",
        lists,
-       {"+1 800-FLOWERS", "+1 800-ELM-9377"}},
-      {"a parenthesis stays with its digits",
-       "(800) 356-9377",
-       lists,
-       {"(800)-FLOWERS", "(800)-ELM-9377"}},
-      {"opening parenthesis after a word", "356 (937)", {{"elm\n", 0}}, {"ELM-(937)"}},
-      {"trailing separators after an uncovered digit", "356-1.", {{"elm\n", 0}}, {"ELM-1."}},
-      {"letters count as their digits",
-       "1-800-FLOWERS",
-       lists,
-       {"1-800-FLOWERS", "1-800-ELM-9377"}},
+       {"1-CAR-FLOWERS", "1-227-FLOWERS", "1-CAR-356-9377"},
+       every},
+      {"a parenthesis stays with its digits", "(800) 356-9377", lists, {"(800)-FLOWERS"}},
+      {"letters count as their digits", "1-800-FLOWERS", lists, {"1-800-FLOWERS"}},
+      {"a word typed past the end of a North American number",
+       "1-888-MATTRESS",
+       {{"mattress\ntut\n", 10}},
+       {"1-888-MATTRESS"}},
+      {"twelve digits typed: not North American, all spelled",
+       "1-227-628-87377",
+       {{"mattress\ncar\n", 10}},
+       {"1-CAR-MATTRESS", "1-227-MATTRESS", "1-CAR-628-87377"}},
+      {"seven digits: all spelled", "3569377", lists, {"FLOWERS"}},
+      {"no trailing blank after a word", "3569377 ", lists, {"FLOWERS"}},
+      {"no trailing separator after a word", "800 3569377.", lists, {"800-FLOWERS"}},
+      {"trailing separators after a kept digit stay", "356-9377-3.", lists, {"FLOWERS-3."}},
+      {"international: the country code stays digits", "+33 356 9377", lists, {"+33-FLOWERS"}},
+      {"international, three-digit country code", "+353 356 9377", lists, {"+353-FLOWERS"}},
+      {"international, one-digit country code", "+7 356 9377", lists, {"+7-FLOWERS"}},
+      {"an extension stays as typed", "1-800-356-9377 x123", lists, {"1-800-FLOWERS x123"}},
+      {"ext. and blanks", "800 356 9377 ext. 12", lists, {"800-FLOWERS ext. 12"}},
+      {"an extension right after the digits", "3569377x5", lists, {"FLOWERSx5"}},
+      {"an x after a letter is a letter", "FEDEX", {{"fedex\n", 50}}, {"FEDEX"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// What counts as a word in the lists, both ways of searching.
+TEST(SpellingsTest, ListEntriesMatchWithoutCaseOrApostrophes) {
+  const Case cases[] = {
+      {"capitals and an apostrophe", "1-800-366-4667", {{"Domino's\n", 50}}, {"1-800-DOMINOS"}},
+      {"a contraction", "366-8", {{"don't\n", 10}}, {"DONT"}},
+      {"the possessive of a word ending in s is left out", "628-8737", {{"mattress's\n", 35}}, {}},
+      {"mixed case and all capitals",
+       "33339-426",
+       {{"FedEx\nIBM\n", 50}},
+       {"FEDEX-IBM", "FEDEX-426", "33339-IBM"}},
+      {"one word, once, in many forms",
+       "3664667",
+       {{"dominos\nDominos\nDOMINO'S\n", 50}},
+       {"DOMINOS"}},
+      {"two letters up to level 50", "69-46", {{"my\n", 50}, {"go\n", 55}}, {"MY-46"}},
+      {"not words: digits, other punctuation, accented letters, a CR inside",
+       "228",
+       {{"ca3\nc-t\nc\xC3\xA9\nc\rt\nbat\r\nact", 10}},
+       {"ACT", "BAT"}},
+      {"a NUL in a line or alone, and a line of many letters",
+       "228",
+       {{std::string("ca\0t\n\0\nact\n", 11) + std::string(1000, 'a') + "\nbat", 10}},
+       {"ACT", "BAT"}},
+      {"no word: nothing", "0000", {{"cat\n", 0}}, {}},
+      {"--max 1", "228", {{"cat\nbat\nact\n", 10}}, {"ACT"}, {Keypad::kE161, 1}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(SpellingsTest, OfTheSingleLettersOnlyAIOAndUAreWords) {
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; ++c) letters += std::string{c, '\n'};
+  const Lists lists = {{letters, 10}};
+  const Case cases[] = {
+      {"A", "2", lists, {"A"}}, {"I", "4", lists, {"I"}},      {"O", "6", lists, {"O"}},
+      {"U", "8", lists, {"U"}}, {"none on 3", "3", lists, {}}, {"none on 5", "5", lists, {}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -127,12 +193,12 @@ TEST(SpellingsTest, SeparatorsStayBetweenUncoveredDigits) {
 TEST(SpellingsTest, BothKeypads) {
   const Lists lists = {{"quiz\nsky\n", 0}};
   const Case cases[] = {
-      {"classic: Q and Z dial 0", "0840", lists, {"QUIZ"}},
-      {"classic: nothing on 7849", "7849", lists, {}},
-      {"e161: Q on 7, Z on 9", "7849", lists, {"QUIZ"}, Keypad::kE161},
-      {"e161: nothing on 0", "0840", lists, {}, Keypad::kE161},
-      {"both: S, K, Y", "759", lists, {"SKY"}, Keypad::kE161},
-      {"letters in the number dial on the chosen keypad", "QUIZ", lists, {"QUIZ"}, Keypad::kE161},
+      {"classic: Q and Z dial 0", "0840", lists, {"QUIZ"}, kClassic},
+      {"classic: nothing on 7849", "7849", lists, {}, kClassic},
+      {"e161: Q on 7, Z on 9", "7849", lists, {"QUIZ"}},
+      {"e161: nothing on 0", "0840", lists, {}},
+      {"both: S, K, Y", "759", lists, {"SKY"}},
+      {"letters in the number dial on the chosen keypad", "QUIZ", lists, {"QUIZ"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -145,16 +211,16 @@ TEST(SpellingsTest, ALongNumberInAListOfManyWordsStaysWithinMax) {
       for (const char c : {'a', 'b', 'c'}) list += std::string{a, b, c, '\n'};
     }
   }
-  const auto spellings = ThroughIndex("222222222222222", {{list, 0}}, Keypad::kClassic, 20);
+  const auto spellings = ThroughIndex("222222222222222", {{list, 0}}, kClassic);
   ASSERT_EQ(20u, spellings.size());
-  EXPECT_EQ("AAA-AAA-AAA-AAA-AAA", spellings[0]);
-  EXPECT_EQ("AAA-AAA-AAA-AAA-AAB", spellings[1]);
+  for (const std::string& spelling : spellings) EXPECT_EQ(19u, spelling.size()) << spelling;
+  EXPECT_EQ(spellings, ThroughScanner("222222222222222", {{list, 0}}, kClassic));
 }
 
 // (start, level, word) of each match in order, for comparing the two ways.
 std::vector<std::tuple<int, int, std::string>> Found(const std::vector<WordMatch>& matches) {
   std::vector<std::tuple<int, int, std::string>> found;
-  for (const WordMatch& m : matches) found.emplace_back(m.start, m.level, std::string(m.word));
+  for (const WordMatch& m : matches) found.emplace_back(m.start, m.cost, std::string(m.word));
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -165,8 +231,10 @@ TEST(SpellingsTest, ScannerAndIndexFindTheSameWordsInLongLists) {
   // (capitals, digits, an apostrophe, a CR inside), prefixes of words,
   // two-letter words, CR LF ends and a last line without a newline.
   const std::vector<std::string> lines = {
-      "paint", "Paint", "pain", "pa", "paint's", "pai\rnt", "painter", "saint\r", "ra", "act",
-      "cat",   "ca",    "c",    "",   "bat3",    "boot",    "contact", "tact",    "xx", "sky"};
+      "paint",     "Paint",    "pain",    "pa",    "paint's", "pai\rnt", "painter",
+      "saint\r",   "ra",       "act",     "cat",   "ca",      "c",       "",
+      "bat3",      "boot",     "contact", "tact",  "xx",      "sky",     "Contacts",
+      "contact's", "painters", "skyward", "sky's", "s'k'y",   "a",       "'"};
   const std::vector<std::string> numbers = {"7246837", "2668228", "759", "22"};
   for (std::size_t shift = 0; shift < 70; ++shift) {
     std::string list;
@@ -192,6 +260,78 @@ TEST(SpellingsTest, ScannerAndIndexFindTheSameWordsInLongLists) {
   }
 }
 
+// Both ways of searching, on the edges of what they keep.
+TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
+  const auto both = [](const std::string& list, int level, const std::string& digits) {
+    WordIndex index(Keypad::kE161, 1);
+    index.Add(list, level);
+    index.Build();
+    NumberScanner scanner(Keypad::kE161, std::vector<std::string>{digits}, 1);
+    scanner.Scan(list, level);
+    const auto found = Found(scanner.Matches(0));
+    EXPECT_EQ(Found(index.Matches(digits)), found);
+    return found;
+  };
+  // The longest word kept has kLongestWord letters, through both ways.
+  for (const std::size_t length : {kLongestWord - 1, kLongestWord, kLongestWord + 1}) {
+    SCOPED_TRACE(length);
+    const std::string word(length, 'a');
+    const auto found = both("cat\n" + word + "\ndog\n", 10, std::string(length, '2'));
+    EXPECT_EQ(length <= kLongestWord, std::any_of(found.begin(), found.end(), [&](const auto& f) {
+                return std::get<2>(f) == word;
+              }));
+  }
+  // A word added first at a higher level keeps the lowest level it has.
+  for (const bool lower_first : {false, true}) {
+    WordIndex index(Keypad::kE161, 1);
+    std::vector<std::pair<std::string, int>> lists = {{"bash\n", 80}, {"bash\n", 10}};
+    if (lower_first) std::swap(lists[0], lists[1]);
+    for (const auto& [text, level] : lists) index.Add(text, level);
+    index.Build();
+    NumberScanner scanner(Keypad::kE161, std::vector<std::string>{"2274"}, 1);
+    for (const auto& [text, level] : lists) scanner.Scan(text, level);
+    const auto expected =
+        std::vector{std::tuple<int, int, std::string>(0, UncountedWordCost(10), "bash")};
+    EXPECT_EQ(expected, Found(index.Matches("2274")));
+    EXPECT_EQ(expected, Found(scanner.Matches(0)));
+  }
+}
+
+// Two digit strings with one hash: each still finds its own word.
+TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
+  const auto hash = [](std::string_view digits) {
+    std::uint32_t h = kDigitHashStart;
+    for (const char d : digits) h = ContinueDigitHash(h, static_cast<unsigned>(d - '0'));
+    return h;
+  };
+  ASSERT_EQ(hash("246678427"), hash("3323537283"));
+  ASSERT_EQ("246678427", DialWord(Keypad::kClassic, "agnostics"));
+  ASSERT_EQ("3323537283", DialWord(Keypad::kClassic, "decelerate"));
+  WordIndex index(Keypad::kClassic, 1);
+  index.Add("agnostics\ndecelerate\n", 50);
+  index.Build();
+  for (const auto& [digits, word] :
+       {std::pair("246678427", "agnostics"), std::pair("3323537283", "decelerate")}) {
+    const auto found = Found(index.Matches(digits));
+    ASSERT_EQ(1u, found.size()) << digits;
+    EXPECT_EQ(word, std::get<2>(found[0]));
+  }
+}
+
+// Every word of the corpus table is found, the first and the last included,
+// and commoner words cost less.
+TEST(CommonnessTest, CorpusWordsCostLessTheCommonerTheyAre) {
+  EXPECT_LT(WordCost("the", 95), WordCost("cash", 95));
+  EXPECT_LT(WordCost("cash", 95), UncountedWordCost(10));
+  EXPECT_EQ(UncountedWordCost(20), WordCost("bash", 20));
+  EXPECT_LT(UncountedWordCost(10), UncountedWordCost(70));
+  EXPECT_LT(UncountedWordCost(70), UncountedWordCost(95));
+  EXPECT_LT(WordCost("a", 95), UncountedWordCost(10));  // the first entry
+  EXPECT_LT(WordCost("zygmunt", 95), UncountedWordCost(10));  // the last entry
+  EXPECT_EQ(UncountedWordCost(10), WordCost("zygmunts", 10));
+  EXPECT_EQ(UncountedWordCost(10), WordCost("", 10));
+}
+
 TEST(PhoneNumberTest, DigitsAndTheSeparatorsAroundThem) {
   const PhoneNumber n = ParsePhoneNumber("(80) 1-z", Keypad::kClassic);
   EXPECT_EQ("8010", n.digits);
@@ -209,6 +349,8 @@ TEST(PhoneNumberTest, NamesTheCharacterItCannotUse) {
       {"caf\xC3\xA9", "invalid character byte 0xC3 in number 'caf\xC3\xA9'"},
       {"", "no digit in number ''"},
       {"(-)", "no digit in number '(-)'"},
+      {"+33", "nothing to spell in '+33': a country code stays digits (--every-digit spells it)"},
+      {"+354", "nothing to spell in '+354': a country code stays digits (--every-digit spells it)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -234,7 +376,7 @@ TEST(KeypadTest, DialWordOnBothKeypads) {
 
 TEST(WordIndexTest, CountsEachWordOnce) {
   WordIndex index(Keypad::kClassic, 3);
-  index.Add("cat\nact\ncat\nno\n", 10);
+  index.Add("cat\nact\nCat\nno\nc'at\n", 10);
   index.Add("act\nbat\n", 20);
   index.Build();
   EXPECT_EQ(3u, index.size());

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace {
@@ -50,6 +51,32 @@ TEST(CommandLineBinaryTest, FindsWellKnownSpellingsInTheInstalledLists) {
   ASSERT_NE(std::string::npos, got) << out.text;
   ASSERT_NE(std::string::npos, gnu) << out.text;
   EXPECT_LT(got, gnu);
+}
+
+// The two ways in (arguments: one scan of the lists; standard input: the
+// index) give the same answers, over many numbers of every kind.
+TEST(CommandLineBinaryTest, ArgumentsAndStandardInputAgree) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> digit(0, 9), length(4, 12);
+  std::string args, lines;
+  for (int i = 0; i < 150; ++i) {
+    std::string number;
+    const int n = length(random);
+    for (int d = 0; d < n; ++d) number += static_cast<char>('0' + digit(random));
+    if (i % 3 == 0) number = "1" + number.substr(0, 10);
+    args += " " + number;
+    lines += number + "\n";
+  }
+  char path[] = "/tmp/keylex_numbers_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(fd, lines.data(), lines.size()));
+  close(fd);
+  const Output by_lines = RunProgram("--words --max 8", path);
+  unlink(path);
+  const Output by_arguments = RunProgram("--words --max 8" + args);
+  EXPECT_EQ(0, by_arguments.status);
+  EXPECT_EQ(by_arguments.text, by_lines.text);
 }
 
 TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {

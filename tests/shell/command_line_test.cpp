@@ -176,9 +176,12 @@ TEST_F(CommandLineTest, WordListsThatCannotBeReadAreNamedWithHowToGetThem) {
 TEST_F(CommandLineTest, ScowlLevelsUpTo70ByDefaultBothSpellingsOfEnglish) {
   WriteScowl({{10, "got\nhot\n"}, {35, "junk\n"}, {50, "gnu\n"}, {80, "hun\n"}});
   Write("scowl/american-words.20", "gov\n");
-  const Result r = Run({"--words", "--max", "4", "1-800-468-5865"});
+  const Result r = Run({"--words", "--max", "6", "1-800-468-5865"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("1-800-GOT-JUNK\n1-800-HOT-JUNK\n1-800-GOV-JUNK\n1-800-GNU-JUNK\n", r.out);
+  EXPECT_EQ(
+      "1-800-GOT-JUNK\n1-800-468-JUNK\n1-800-HOT-JUNK\n1-800-GOV-JUNK\n1-800-GOT-5865\n"
+      "1-800-GNU-JUNK\n",
+      r.out);
   EXPECT_EQ("", r.err);
   // HUN (486) is only in the list of level 80.
   EXPECT_EQ("HUN\n", Run({"--words", "--level", "80", "486"}).out);
@@ -186,9 +189,9 @@ TEST_F(CommandLineTest, ScowlLevelsUpTo70ByDefaultBothSpellingsOfEnglish) {
   EXPECT_EQ(1, Run({"--words", "--level", "20", "5865"}).status);
 }
 
-TEST_F(CommandLineTest, PlainListsHaveNoCommonness) {
-  Write("words", "hot\ngot\ngnu\njunk\nGod\n");
-  EXPECT_EQ("GNU-JUNK\nGOT-JUNK\n", Run({"--words", "--max", "2", "468-5865"}).out);
+TEST_F(CommandLineTest, PlainListsAreRankedByTheCorpusAlone) {
+  Write("words", "hot\ngot\ngnu\njunk\n");
+  EXPECT_EQ("GOT-JUNK\n468-JUNK\nHOT-JUNK\n", Run({"--words", "--max", "3", "468-5865"}).out);
   Write("mine", "Junk\npaint\n");
   const std::string mine = (dir_ / "mine").string();
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary", mine, "724-6837"}).out);
@@ -275,8 +278,9 @@ TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) 
   EXPECT_EQ(1, neither.status);
   EXPECT_EQ("0000:\n111:\n", neither.out) << "a line for every number";
   EXPECT_EQ("", neither.err);
-  EXPECT_EQ("SKY\n", Run({"--words", "--keypad", "e161", "759"}).out);
-  EXPECT_EQ("QUIZ\n", Run({"--words", "0840"}).out);
+  EXPECT_EQ("SKY\n", Run({"--words", "759"}).out);
+  EXPECT_EQ("QUIZ\n", Run({"--words", "7849"}).out) << "e161 by default";
+  EXPECT_EQ("QUIZ\n", Run({"--words", "--keypad", "classic", "0840"}).out);
   EXPECT_EQ("QUIZ\n", Run({"--words", "--", "QUIZ"}).out);
 }
 
@@ -284,7 +288,7 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   WriteScowl({{10, "got\nhot\njunk\ncat\n"}});
   const Result r = Run({"--words", "--max", "2"}, "468-5865\n\n  0000  \n12$\n228\r\n");
   EXPECT_EQ(2, r.status) << "an invalid line";
-  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n\n0000:\n\n228: CAT\n", r.out)
+  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: 468-JUNK\n\n0000:\n\n228: CAT\n", r.out)
       << "every line gets a line";
   EXPECT_EQ("keylexicons: line 4: invalid character '$' in number '12$'\n", r.err);
 
@@ -297,6 +301,45 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   EXPECT_EQ(1, Run({"--words"}, "").status);
 }
 
+TEST_F(CommandLineTest, NamesAbbreviationsAndContractionsAtTheirLevels) {
+  WriteScowl({{10, "cash\n"}});
+  Write("scowl/english-proper-names.50", "Domino's\n");
+  Write("scowl/american-upper.50", "FedEx\n");
+  Write("scowl/english-abbreviations.50", "NY\nUSA\n");
+  Write("scowl/english-contractions.10", "don't\n");
+  Write("scowl/english-upper.80", "Gary\n");
+  EXPECT_EQ("1-800-DOMINOS\n", Run({"--words", "--max", "1", "1-800-366-4667"}).out);
+  EXPECT_EQ("333-FEDEX\n", Run({"--words", "--max", "1", "333-33339"}).out);
+  EXPECT_EQ("USA-69\n", Run({"--words", "--max", "1", "872-69"}).out);
+  EXPECT_EQ("DONT\n", Run({"--words", "3668"}).out);
+  // Gary is only in a list of level 80.
+  EXPECT_EQ(1, Run({"--words", "4279"}).status);
+  EXPECT_EQ("GARY\n", Run({"--words", "--level", "80", "4279"}).out);
+}
+
+TEST_F(CommandLineTest, EveryDigitAndTheKeypadOptions) {
+  WriteScowl({{10, "flowers\ncar\n"}});
+  EXPECT_EQ("1-227-FLOWERS\n", Run({"--words", "--max", "1", "12273569377"}).out);
+  EXPECT_EQ("1-CAR-FLOWERS\n1-227-FLOWERS\n",
+            Run({"--words", "--every-digit", "--max", "2", "1-227-356-9377"}).out);
+  EXPECT_EQ("1-CAR-FLOWERS\n", Run({"--words", "-e", "-m1", "1-227-356-9377"}).out);
+  const Result bad = Run({"--words", "--every-digit=yes", "228"});
+  EXPECT_EQ(2, bad.status);
+  EXPECT_EQ("keylexicons: option '--every-digit' doesn't allow an argument\n" + kTry, bad.err);
+}
+
+TEST_F(CommandLineTest, JsonCountsTheDigitsWordsCover) {
+  WriteScowl({{10, "contact\ncontacts\nlowers\n"}});
+  // A word past the end covers up to the end; an extension holds no word.
+  EXPECT_EQ(
+      "{\"number\":\"1-800-266-8228 EXT 1\",\"spellings\":["
+      "{\"covered\":7,\"rank\":1,\"text\":\"1-800-CONTACT EXT 1\",\"words\":[\"CONTACT\"]},"
+      "{\"covered\":7,\"rank\":2,\"text\":\"1-800-CONTACTS EXT 1\",\"words\":[\"CONTACTS\"]}]}\n",
+      Run({"--words", "--json", "1-800-266-8228 EXT 1"}).out);
+  EXPECT_NE(std::string::npos, Run({"--words", "--json", "800 356 9377"}).out.find(
+                                   "{\"covered\":6,\"rank\":1,\"text\":\"800 3-LOWERS\""));
+}
+
 TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
   const std::vector<std::string> words = {"muffins", "QUIZ",   "1-800-flo",
                                           "MY CAR",  "x\xE9y", "0123456789"};
@@ -307,12 +350,12 @@ TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
     s.conversions.WordToNumber();
     const std::string shown =
         testing::TextAt(s.terminal.shown(), 16, 30, static_cast<int>(word.size()));
-    EXPECT_EQ(shown + "\n", Run({"--number", word}).out);
+    EXPECT_EQ(shown + "\n", Run({"--number", "--keypad", "classic", word}).out);
   }
   const Result r = Run({"--number", "muffins", "QUIZ", "1-800-flowers"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("6833467\n0840\n1-800-3569377\n", r.out);
-  EXPECT_EQ("7849\n", Run({"--number", "--keypad", "e161", "quiz"}).out);
+  EXPECT_EQ("6833467\n7849\n1-800-3569377\n", r.out) << "e161 by default";
+  EXPECT_EQ("0840\n", Run({"--number", "--keypad", "classic", "quiz"}).out);
 }
 
 TEST_F(CommandLineTest, InputBeyondWhatANumberCanBeIsRefusedWithoutBeingStored) {
@@ -453,7 +496,8 @@ TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
       {"cat \r\n", true},
       {"dog\rcat\r", true},  // CR line ends only
       {"cat", true},
-      {"CAT\nACT\n", false},
+      {"CAT\n", true},          // capitals are matched without case
+      {"c-t\nca3\n", false},
       {std::string("c\0a\0t\0\n\0", 8), false},  // UTF-16
       {"\x01\x02\xff\xfe", false},
       {"", false},
@@ -471,7 +515,7 @@ TEST_F(CommandLineTest, WordListsAreCleanedAndAListWithNoWordIsAnError) {
       } else {
         EXPECT_EQ(2, r.status);
         EXPECT_EQ(
-            "keylexicons: " + list + ": no usable words (one word a line, small letters a-z)\n",
+            "keylexicons: " + list + ": no usable words (one word a line, letters a-z)\n",
             r.err);
       }
     }
@@ -528,7 +572,7 @@ TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
       {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
       {{"--number", "--", "--words"}, "--96737\n"},
       {{"-w", "-l", "10", "-m0", "228"}, "ACT\nCAT\n"},  // --level at its bounds
-      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nCAT\nBAT\n"},
+      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nBAT\nCAT\n"},  // the corpus counts bat
       {{"-w", "-d", one, "-d", two, "-m0", "222"}, "ABC\nCAB\n"},  // every --dictionary
       {{"-V"}, "keylexicons " + std::string(kVersion) + "\n"},
   };
