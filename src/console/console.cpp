@@ -20,7 +20,7 @@ constexpr milliseconds kClosingPause{300};
 
 // The address reported by the error entry: a segment from the source file and
 // an offset from the line of the failing call.
-std::string DescribeAddress(const std::source_location& where) {
+std::string DescribeAddress(const SourceLocation& where) {
   unsigned segment = 0;
   for (const char* p = where.file_name(); *p != '\0'; ++p) {
     segment = (segment * 31 + static_cast<unsigned char>(*p)) & 0xFFFF;
@@ -41,7 +41,7 @@ Console::Console(Platform& platform) : platform_(platform) {}
 
 void Console::ClearScreen() { screen_.Clear(attribute_); }
 
-void Console::SetColour(int foreground, int background, std::source_location where) {
+void Console::SetColour(int foreground, int background, SourceLocation where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
     StopWithError(where);
   }
@@ -51,13 +51,13 @@ void Console::SetColour(int foreground, int background, std::source_location whe
                                          foreground % 16);
 }
 
-void Console::MoveCursor(int row, int column, std::source_location where) {
+void Console::MoveCursor(int row, int column, SourceLocation where) {
   const int last_row = screen_.function_key_line() ? kTextWindowBottom : kRows;
   if (row < 1 || row > last_row || column < 1 || column > kColumns) StopWithError(where);
   screen_.SetCursor(row, column);
 }
 
-void Console::MoveCursor(int row, std::source_location where) {
+void Console::MoveCursor(int row, SourceLocation where) {
   const int last_row = screen_.function_key_line() ? kTextWindowBottom : kRows;
   if (row < 1 || row > last_row) StopWithError(where);
   screen_.SetCursor(row, screen_.column());
@@ -219,7 +219,7 @@ void Console::StopProgram() {
   CloseRun();
 }
 
-void Console::StopWithError(std::source_location where) {
+void Console::StopWithError(SourceLocation where) {
   const std::string message =
       "Illegal function call in module KEYLEX20 at address " + DescribeAddress(where);
   WriteTeletype("\r\n" + message + "\r\n");

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/key.h"
+#include "console/source_location.h"
 #include "console/terminal.h"
 #include "console/text_screen.h"
 
@@ -43,11 +43,11 @@ class Console {
   // error entry; `where` names the failing call in that message.
   void ClearScreen();
   void SetColour(int foreground, int background,
-                 std::source_location where = std::source_location::current());
+                 SourceLocation where = SourceLocation::current());
   void MoveCursor(int row, int column,
-                  std::source_location where = std::source_location::current());
+                  SourceLocation where = SourceLocation::current());
   // Moves to `row`, keeping the column (the pending column included).
-  void MoveCursor(int row, std::source_location where = std::source_location::current());
+  void MoveCursor(int row, SourceLocation where = SourceLocation::current());
   void WriteText(std::string_view text);
   void WriteLine(std::string_view text);
 
@@ -118,7 +118,7 @@ class Console {
   void Present();
 
  private:
-  [[noreturn]] void StopWithError(std::source_location where);
+  [[noreturn]] void StopWithError(SourceLocation where);
   [[noreturn]] void CloseRun();
   // Writes characters from the cursor in the manner of a plain teletype; "\r\n"
   // is a line end. Goes to the stream when standard output is redirected.

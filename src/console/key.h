@@ -33,6 +33,10 @@ struct Key {
 // Readable form for test failures: "char 13", "ext 59", "break", "nocode".
 std::string DescribeKey(const Key& key);
 
+// Alt with a letter (either case) or a top-row key (1-9, 0, minus, equals) as
+// the PC keyboard codes it; Alt with anything else has no code.
+Key AltKey(unsigned char c);
+
 // Extended key codes of the PC keyboard that the program and its tests name.
 namespace keycode {
 inline constexpr std::uint8_t kCtrl2 = 3;

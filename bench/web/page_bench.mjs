@@ -1,0 +1,124 @@
+// The page's figures, in headless Chromium (not a test: it prints a table and
+// exits 0 unless a figure could not be measured at all):
+// - the title's colour step: the time between its frames (200 ms by design);
+// - page load to title: from the start of the navigation to the first screen
+//   that shows the title, as performance.now() on the page tells it;
+// - key to frame: from a key's keydown to the animation frame after the
+//   screen it caused was presented (goal: one frame, 16 ms), F1 pressed again
+//   and again on the key selection screen, median and worst;
+// - processor time while the program waits on the title, on the menu and on
+//   the key selection screen (which polls), as
+//   the renderer's task time (CDP Performance.getMetrics TaskDuration) over an
+//   idle span, in per cent of that span;
+// - the word search, from the form's submit to the list drawn;
+// - the bytes the page downloads, file by file.
+// node bench/web/page_bench.mjs PAGE_FOLDER [--presses N] [--idle-ms N]
+import path from 'node:path';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { servePage, launch, waitForRow } = await import(path.join(here, '../../tests/web/page_harness.mjs'));
+
+const args = process.argv.slice(2);
+const folder = args[0];
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? Number(args[i + 1]) : fallback;
+};
+const presses = option('--presses', 100);
+const idleMs = option('--idle-ms', 3000);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const server = await servePage(folder);
+const browser = await launch();
+const rows = [];
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 900 });
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const taskSeconds = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const busyPercent = async () => {
+    const before = await taskSeconds();
+    await sleep(idleMs);
+    return (100 * (await taskSeconds() - before)) / (idleMs / 1000);
+  };
+
+  page.on('pageerror', (error) => console.error(`page error: ${error}`));
+  await page.goto(server.url);
+  await waitForRow(page, 24, 'Press a key to begin...');
+  const loadToTitle = await page.evaluate(() => window.keylex.stats.firstPresentAt);
+  rows.push(['page load to title', `${loadToTitle.toFixed(0)} ms`, '']);
+  await page.waitForFunction(() => window.keylex.wordData.ready, { timeout: 30000 });
+  rows.push(['processor while waiting on the title', `${(await busyPercent()).toFixed(2)} %`,
+             `over ${idleMs} ms`]);
+  const frames = await page.evaluate(() => window.keylex.stats.presentTimes.slice(-11));
+  const steps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+  rows.push(['title colour step, median', `${steps[Math.floor(steps.length / 2)].toFixed(1)} ms`,
+             'the program waits 200 ms a step']);
+
+  await page.focus('#screen');
+  await page.keyboard.press('x');
+  await waitForRow(page, 14, '2 - Convert');
+  await sleep(300);
+  rows.push(['processor while waiting on the menu', `${(await busyPercent()).toFixed(2)} %`,
+             `over ${idleMs} ms`]);
+
+  await page.keyboard.press('1');
+  await sleep(200);
+  await page.keyboard.type('5551234567');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 16, 'F1');
+  await sleep(300);
+  rows.push(['processor on the key selection screen', `${(await busyPercent()).toFixed(2)} %`,
+             `over ${idleMs} ms (it polls every 20 ms)`]);
+  await page.evaluate(() => { window.keylex.stats.keyToFrame.length = 0; });
+  for (let i = 0; i < presses; ++i) {
+    await page.keyboard.press('F1');
+    await page.waitForFunction((n) => window.keylex.stats.keyToFrame.length > n, {}, i);
+  }
+  const times = (await page.evaluate(() => window.keylex.stats.keyToFrame)).sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)];
+  rows.push(['key to frame (F1), median', `${median.toFixed(1)} ms`,
+             `${median <= 16 ? 'ok' : 'MISS'} (goal 16 ms)`]);
+  rows.push(['key to frame (F1), worst', `${times[times.length - 1].toFixed(1)} ms`, `${presses} presses`]);
+
+  // The word search: the form's whole handler, the program's `--words` on the
+  // unpacked lists and the list drawn, timed on the page.
+  const searches = await page.evaluate(() => {
+    document.getElementById('search-number').value = '1-800-356-9377';
+    const form = document.getElementById('search-form');
+    const out = [];
+    for (let i = 0; i < 11; ++i) {
+      const start = performance.now();
+      form.requestSubmit();
+      out.push(performance.now() - start);
+    }
+    return out.sort((a, b) => a - b);
+  });
+  rows.push(['word search 1-800-356-9377, median', `${searches[5].toFixed(1)} ms`, '11 searches']);
+
+  // As served (this server does not compress), and as gzip -9 would send it.
+  let total = 0;
+  let gzipped = 0;
+  for (const [file, bytes] of Object.entries(server.served.files).sort()) {
+    const packed = gzipSync(readFileSync(path.join(folder, file)), { level: 9 }).length;
+    rows.push([`download: ${file}`, `${(bytes / 1024).toFixed(0)} KB`, `${(packed / 1024).toFixed(0)} KB gzip'd`]);
+    total += bytes;
+    gzipped += packed;
+  }
+  rows.push(['download: total', `${(total / 1024).toFixed(0)} KB`, `${(gzipped / 1024).toFixed(0)} KB gzip'd`]);
+} catch (error) {
+  console.error(`ERROR: ${error.message}`);
+  process.exitCode = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+const width = Math.max(...rows.map((r) => r[0].length));
+for (const [name, value, note] of rows) console.log(`${name.padEnd(width)}  ${value.padStart(10)}  ${note}`);
