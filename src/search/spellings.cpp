@@ -41,11 +41,15 @@ struct Candidate {
 };
 
 // A list of endings being merged: the entries so far, best first, and the
-// heap of each source's next candidate.
+// heap of each source's next candidate. The candidate last taken stays at the
+// back of the vector, out of the heap, until the list is asked for one more
+// entry: only then is its source's next entry worked out, so that asking for
+// the first few entries of a list works out no more of the lists below it.
 struct Merging {
   std::vector<Ending> list;
   std::vector<Candidate> heap;
   bool started = false;
+  bool taken = false;  // heap.back() is the candidate last taken
 };
 
 // The vectors a ranking works in, kept from one number to the next so that a
@@ -63,6 +67,7 @@ struct Workspace {
         merging.list.clear();
         merging.heap.clear();
         merging.started = false;
+        merging.taken = false;
       }
     }
   }
@@ -85,6 +90,10 @@ class Ranker {
       const int past = match.start + static_cast<int>(match.word.size()) - length_;
       if (past > static_cast<int>(kLongestOverrun)) continue;
       starting_[match.start].push_back(m);
+    }
+    for (int digit = 0; digit < first_; ++digit) {
+      lead_ += number_.gaps[digit];
+      lead_ += number_.digits[digit];
     }
     // The empty ending at the end counts as a word there, so that a kept last
     // digit meets no word.
@@ -199,21 +208,32 @@ class Ranker {
   // heap of each source's next candidate, and only as far as it is asked for.
   // A source adds the same cost to every entry of its list.
   bool Has(int position, Kind kind, std::size_t index) {
+    // Most asks are for an entry already worked out.
+    if (index < best_[position][kind].list.size()) return true;
+    return Extends(position, kind, index);
+  }
+
+  // Has() for an entry not yet worked out.
+  [[gnu::noinline]] bool Extends(int position, Kind kind, std::size_t index) {
     Merging& merging = best_[position][kind];
     if (!merging.started) Start(position, kind);
     const auto later = [this, position](const Candidate& a, const Candidate& b) {
       return Later(position, a, b);
     };
     std::vector<Candidate>& heap = merging.heap;
-    while (merging.list.size() <= index && merging.list.size() < keep_ && !heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), later);
-      Candidate& next = heap.back();
-      merging.list.push_back(EndingOf(next));
-      if (Advance(next)) {
-        std::push_heap(heap.begin(), heap.end(), later);
-      } else {
-        heap.pop_back();
+    while (merging.list.size() <= index && merging.list.size() < keep_) {
+      if (merging.taken) {
+        merging.taken = false;
+        if (Advance(heap.back())) {
+          std::push_heap(heap.begin(), heap.end(), later);
+        } else {
+          heap.pop_back();
+        }
       }
+      if (heap.empty()) break;
+      std::pop_heap(heap.begin(), heap.end(), later);
+      merging.list.push_back(EndingOf(heap.back()));
+      merging.taken = true;
     }
     return index < merging.list.size();
   }
@@ -273,10 +293,7 @@ class Ranker {
   // The digits before the spelled ones are written as typed.
   std::string Render(Ending ending) const {
     std::string text;
-    for (int digit = 0; digit < first_; ++digit) {
-      text += number_.gaps[digit];
-      text += number_.digits[digit];
-    }
+    text += lead_;
     int position = 0;
     bool after_word = false;
     while (true) {
@@ -298,7 +315,9 @@ class Ranker {
           }
           text += '-';
         }
-        for (const char c : matches_[ending.match].word) text += static_cast<char>(c - 'a' + 'A');
+        const std::size_t from = text.size();
+        text += matches_[ending.match].word;
+        for (std::size_t c = from; c < text.size(); ++c) text[c] = static_cast<char>(text[c] - 'a' + 'A');
         after_word = true;
       }
       position += SegmentLength(position, ending);
@@ -315,6 +334,7 @@ class Ranker {
   int first_;
   int length_;
   std::size_t keep_;
+  std::string lead_;  // the digits before the spelled ones, as typed
   // starting_[p]: the indexes of the matches that start at position p
   // (entries past length_ + 1 are left from longer numbers).
   std::vector<std::vector<int>>& starting_;

@@ -11,6 +11,28 @@
 #include "search/word_lines.h"
 
 namespace keylex {
+namespace {
+
+// The number a run of digits stands for.
+std::size_t DigitValue(std::string_view digits) {
+  std::size_t value = 0;
+  for (const char d : digits) value = value * 10 + static_cast<std::size_t>(d - '0');
+  return value;
+}
+
+// Where the runs of each length up to 3 digits start in short_groups_: 1 at
+// 0, 2 at 10, 3 at 110.
+constexpr std::size_t kShortKeyStart[] = {0, 0, 10, 110, 1110};
+
+std::size_t ShortKey(std::string_view digits) {
+  return kShortKeyStart[digits.size()] + DigitValue(digits);
+}
+
+bool TestBit(const std::vector<std::uint64_t>& bits, std::size_t at) {
+  return (bits[at / 64] >> (at % 64)) & 1u;
+}
+
+}  // namespace
 
 WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
     : bytes_(WordBytes(keypad)), shortest_(shortest) {
@@ -121,16 +143,44 @@ void WordIndex::Build() {
     }
   }
   // About 1.3 slots a group keeps the linear probes short.
+  static_assert(kShortDigits + 1 < std::size(kShortKeyStart));
   slots_.assign(groups + groups / 3 + 1, kNone);
   tags_.assign(slots_.size(), 0);
+  short_groups_.assign(kShortKeyStart[kShortDigits + 1], kNone);
+  std::string digits;
   for (std::size_t i = 0; i < order_.size();) {
     const std::uint32_t hash = HashOf(order_[i]);
     std::size_t s = SlotOf(hash);
-    while (slots_[s] != kNone) s = s + 1 == slots_.size() ? 0 : s + 1;
+    while (tags_[s] != 0) s = s + 1 == slots_.size() ? 0 : s + 1;
     slots_[s] = static_cast<std::uint32_t>(i);
-    tags_[s] = static_cast<std::uint8_t>(hash >> 24);
+    tags_[s] = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
+    const std::string_view word = Word(order_[i]);
+    if (word.size() <= kShortDigits) {
+      digits.clear();
+      for (const char c : word) digits += static_cast<char>('0' + bytes_[static_cast<unsigned char>(c)]);
+      short_groups_[ShortKey(digits)] = static_cast<std::uint32_t>(i);
+    }
     while ((order_[i] & kLastOfGroup) == 0) ++i;
     ++i;
+  }
+
+  // Which first digits the longer words have.
+  std::size_t table_bits = 1;
+  for (std::size_t n = 0; n <= kShortDigits; ++n) table_bits *= 10;
+  for (auto& bits : prefixes_) {
+    bits.assign(table_bits / 64 + 1, 0);
+    table_bits *= 10;
+  }
+  for (const std::uint32_t w : order_) {
+    const std::string_view word = Word(w);
+    std::size_t value = 0;
+    for (std::size_t n = 1; n <= word.size() && n <= kPrefixTableDigits; ++n) {
+      value = value * 10 + bytes_[static_cast<unsigned char>(word[n - 1])];
+      if (n > kShortDigits) {
+        std::vector<std::uint64_t>& bits = prefixes_[n - kShortDigits - 1];
+        bits[value / 64] |= std::uint64_t{1} << (value % 64);
+      }
+    }
   }
 
   // Where each first four digits begin among the words of four letters or more.
@@ -149,6 +199,12 @@ void WordIndex::Build() {
   }
 }
 
+bool WordIndex::MayBegin(std::string_view run) const {
+  if (run.size() <= kShortDigits) return true;
+  const std::size_t n = std::min(run.size(), kPrefixTableDigits);
+  return TestBit(prefixes_[n - kShortDigits - 1], DigitValue(run.substr(0, n)));
+}
+
 void WordIndex::AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const {
   for (std::size_t i = first;; ++i) {
     const std::uint32_t w = order_[i] & ~kLastOfGroup;
@@ -162,6 +218,8 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
   // together in order_; those with 1 to kLongestOverrun letters more run on.
   for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
     const std::string_view rest = digits.substr(start);
+    // A word that runs on has more letters than the run has digits.
+    if (!MayBegin(rest)) continue;
     std::size_t bucket = 0;
     for (std::size_t i = 0; i < 4; ++i)
       bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
@@ -170,7 +228,12 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
     auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {
       return CompareDigits(w, d) < 0;
     });
-    for (; at != last && CompareDigits(*at, rest) == 0; ++at) {
+    // The words that begin with the digits of `rest`; only their lengths are
+    // read on.
+    const auto end = std::upper_bound(at, last, rest, [this](std::string_view d, std::uint32_t w) {
+      return CompareDigits(w, d) > 0;
+    });
+    for (; at != end; ++at) {
       const std::size_t size = Word(*at).size();
       if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
         const std::uint32_t w = *at & ~kLastOfGroup;
@@ -182,6 +245,7 @@ void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& mat
 
 std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
   std::vector<WordMatch> matches;
+  matches.reserve(64);
   if (slots_.empty()) return matches;
   for (std::size_t start = 0; start < digits.size(); ++start) {
     std::uint32_t hash = kDigitHashStart;
@@ -189,9 +253,15 @@ std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
       hash = ContinueDigitHash(hash, static_cast<unsigned>(digits[end] - '0'));
       if (end + 1 - start < shortest_) continue;
       const std::string_view run = digits.substr(start, end + 1 - start);
-      const auto tag = static_cast<std::uint8_t>(hash >> 24);
-      for (std::size_t s = SlotOf(hash); slots_[s] != kNone;
-           s = (s + 1 == slots_.size()) ? 0 : s + 1) {
+      if (run.size() <= kShortDigits) {
+        const std::uint32_t group = short_groups_[ShortKey(run)];
+        if (group != kNone) AddGroup(group, static_cast<int>(start), matches);
+        continue;
+      }
+      // No longer run from this start has a word either.
+      if (!MayBegin(run)) break;
+      const auto tag = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
+      for (std::size_t s = SlotOf(hash); tags_[s] != 0; s = (s + 1 == slots_.size()) ? 0 : s + 1) {
         if (tags_[s] != tag || !Dials(order_[slots_[s]], run)) continue;
         AddGroup(slots_[s], static_cast<int>(start), matches);
         break;

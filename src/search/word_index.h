@@ -65,6 +65,17 @@ class WordIndex {
   void AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const;
   void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
   std::size_t SlotOf(std::uint32_t hash) const;
+  // False when no word of run.size() letters or more begins with the digits
+  // of `run` (its first kPrefixTableDigits when it is longer): no run that
+  // starts the same can be dialled by a word. A run of fewer than
+  // kShortDigits + 1 digits always may.
+  bool MayBegin(std::string_view run) const;
+
+  // Runs of up to kShortDigits digits are looked up directly, and runs of
+  // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
+  // table of bits each.
+  static constexpr std::size_t kShortDigits = 3;
+  static constexpr std::size_t kPrefixTableDigits = 6;
 
   const WordByteTable& bytes_;
   std::size_t shortest_;
@@ -77,10 +88,17 @@ class WordIndex {
   // marked kLastOfGroup.
   std::vector<std::uint32_t> order_;
   // The hash table of the groups: the index into order_ of a group's first
-  // word (kNone: empty), and the top byte of its hash, which spares most
-  // probes a look at the word.
+  // word, and the top byte of its hash (never 0; 0 marks an empty slot), which
+  // spares most probes a look at the word and an unsuccessful probe any look
+  // past the tags.
   std::vector<std::uint32_t> slots_;
   std::vector<std::uint8_t> tags_;
+  // short_groups_[ShortKey(run)]: the group of a run of 1 to kShortDigits
+  // digits, kNone when no word dials it.
+  std::vector<std::uint32_t> short_groups_;
+  // prefixes_[n - kShortDigits - 1]: bit d is set when some word of n letters
+  // or more begins with the n digits of the number d.
+  std::vector<std::uint64_t> prefixes_[kPrefixTableDigits - kShortDigits];
   // order_[b[n], b[n + 1]) are the words whose digits begin with the four
   // digits of n: where words that may run past a number's end are looked for.
   std::vector<std::uint32_t> buckets_;
