@@ -8,21 +8,9 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-keylex_layer(keylex_tables tables)
-keylex_layer(keylex_console console)
+include(cmake/shared_layers.cmake)
 keylex_layer(keylex_browser platform/browser)
-keylex_layer(keylex_convert convert)
-keylex_layer(keylex_search search)
-keylex_layer(keylex_shell shell)
-
-configure_file(src/shell/version.h.in ${CMAKE_BINARY_DIR}/generated/shell/version.h @ONLY)
-target_include_directories(keylex_shell PUBLIC ${CMAKE_BINARY_DIR}/generated)
-
 target_link_libraries(keylex_browser PUBLIC keylex_console keylex_tables)
-target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
-target_link_libraries(keylex_search PUBLIC keylex_tables)
-include(cmake/word_costs.cmake)
-target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)
 
 # The command line's JSON answers use the header-only nlohmann-json3-dev of the
 # build machine: its folder alone is linked into an include folder of this
