@@ -51,7 +51,7 @@ constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
 constexpr std::uint32_t kFormat = 1;
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 4096;
-constexpr std::size_t kArrays = 11;
+constexpr std::size_t kArrays = 10;
 // Offsets in the header's fixed part.
 constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderSum = 24,
                       kAtHeaderSize = 32, kAtKeySize = 36, kAtBlocks = 40, kAtArrays = 44,
@@ -414,7 +414,7 @@ std::vector<std::pair<std::span<const std::byte>, std::size_t>> WordIndex::Array
   add(costs_);
   add(starts_);
   add(letters_);
-  return arrays;
+  return arrays;  // kArrays of them
 }
 
 bool WordIndex::WriteFile(std::string_view key,
