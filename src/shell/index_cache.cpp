@@ -19,8 +19,9 @@
 namespace keylex {
 namespace {
 
-// A file's stamp in the key: what changes when the file is changed,
-// replaced, or (for a folder) when names are added to it or taken from it.
+// A file's stamp in the key: its size, modification time (ns), inode and
+// device, which change when the file is changed or replaced, or (for a
+// folder) when names are added to it or taken from it.
 // "-" for a path that is not there; nullopt for one of the wrong type.
 std::optional<std::string> Stamp(const std::string& path, bool folder) {
   struct stat info;
@@ -30,10 +31,9 @@ std::optional<std::string> Stamp(const std::string& path, bool folder) {
   }
   if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return std::nullopt;
   char text[160];
-  std::snprintf(text, sizeof text, "%llu %lld.%09ld %lld.%09ld %llu %llu",
+  std::snprintf(text, sizeof text, "%llu %lld.%09ld %llu %llu",
                 static_cast<unsigned long long>(info.st_size),
                 static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec,
-                static_cast<long long>(info.st_ctim.tv_sec), info.st_ctim.tv_nsec,
                 static_cast<unsigned long long>(info.st_ino),
                 static_cast<unsigned long long>(info.st_dev));
   return text;
@@ -135,9 +135,9 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       if (end == std::string_view::npos || !rest.starts_with("list ")) return std::nullopt;
       const std::string_view line = rest.substr(0, end);
       rest.remove_prefix(end + 1);
-      // "list LEVEL SIZE MTIME CTIME INODE DEVICE PATH"
+      // "list LEVEL SIZE MTIME INODE DEVICE PATH"
       std::size_t at = 0;
-      for (int field = 0; field < 7 && at != std::string_view::npos; ++field) {
+      for (int field = 0; field < 6 && at != std::string_view::npos; ++field) {
         at = line.find(' ', at + 1);
       }
       if (at == std::string_view::npos) return std::nullopt;
