@@ -44,13 +44,16 @@ constexpr std::size_t PrefixWords(std::size_t n) {
 // array (offset and size in bytes, kArrays pairs of 64-bit numbers), the key,
 // the checksums of the blocks (64 bits each), all padded to kBlock; then the
 // arrays, each from a multiple of kBlock. Every array is checked in blocks of
-// kBlock bytes (the last one of an array shorter), numbered array after array.
+// kBlock bytes (the last one of an array shorter), numbered array after array;
+// the header's own checksum covers what follows it up to the arrays (what
+// comes before it is checked by value). Small blocks keep down what the few
+// lookups of one call hash: each touches about a hundred blocks.
 // Numbers are in the machine's byte order, which the header's order mark
 // tells: a file of another order is of another format.
 constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
 constexpr std::uint32_t kFormat = 1;
 constexpr std::uint32_t kOrderMark = 0x01020304u;
-constexpr std::size_t kBlock = 4096;
+constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kArrays = 10;
 // Offsets in the header's fixed part.
 constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderSum = 24,
@@ -102,10 +105,10 @@ Header ReadHeader(std::span<const std::byte> file) {
       header.blocks > (header.size - sums_at) / 8) {
     Damaged("index file: header out of bounds");
   }
-  std::uint64_t sum = Load<std::uint64_t>(file, kAtHeaderSum);
-  std::vector<std::byte> copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(header.size));
-  Store<std::uint64_t>(copy, kAtHeaderSum, 0);
-  if (BlockChecksum(copy) != sum) Damaged("index file: header checksum");
+  if (BlockChecksum(file.subspan(kAtHeaderSum + 8, header.size - kAtHeaderSum - 8)) !=
+      Load<std::uint64_t>(file, kAtHeaderSum)) {
+    Damaged("index file: header checksum");
+  }
   header.key = std::string_view(reinterpret_cast<const char*>(file.data()) + kAtKey, key_size);
   header.sums = file.data() + sums_at;
   std::size_t end = header.size, blocks = 0;
@@ -446,7 +449,8 @@ bool WordIndex::WriteFile(std::string_view key,
     offset += RoundUp(bytes.size(), kBlock);
   }
   Store<std::uint64_t>(header, kAtFileSize, offset);
-  Store<std::uint64_t>(header, kAtHeaderSum, BlockChecksum(header));
+  Store<std::uint64_t>(header, kAtHeaderSum,
+                       BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8)));
   if (!write(header)) return false;
   static constexpr std::byte kZeros[kBlock] = {};
   for (const auto& [bytes, element] : arrays) {
