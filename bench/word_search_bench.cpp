@@ -234,15 +234,20 @@ int main(int argc, char** argv) {
   Spawn({program, "--words", "7246837"}, "/dev/null");
 
   Verdicts verdicts;
-  // One --words call against letterize, in turns.
-  std::vector<double> ours, first, uncached, theirs, start_up;
+  // One --words call against letterize, in turns, with the warm cache; then
+  // without a cache and with a cold one, against letterize again (apart, so
+  // that their reading and writing does not slow the first).
+  std::vector<double> ours, theirs, start_up, first, uncached, theirs_again;
+  UseCache(warm);
   for (int i = 0; i < runs; ++i) {
-    UseCache(warm);
     ours.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
     theirs.push_back(Spawn({"letterize", "7246837"}, "/dev/null").ms);
     start_up.push_back(Spawn({program, "--version"}, "/dev/null").ms);
+  }
+  for (int i = 0; i < runs; ++i) {
     UseCache("0");
     uncached.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
+    theirs_again.push_back(Spawn({"letterize", "7246837"}, "/dev/null").ms);
     // Fewer of the slow first runs.
     if (i % 4 == 0) {
       std::filesystem::remove_all(cold);
@@ -251,18 +256,20 @@ int main(int argc, char** argv) {
     }
   }
   const double one = Median(ours), letterize = Median(theirs), version = Median(start_up);
+  const double letterize_again = Median(theirs_again);
   Row(verdicts, "--words 7246837, whole process, median", Format("%.2f ms", one),
       Format("letterize %.2f ms", letterize), Format("%.2fx", one / letterize),
       "<= 2x letterize, <= 20 ms", one <= 2 * letterize && one <= 20 ? "PASS" : "MISS");
-  Row(verdicts, "--words 7246837, no cache (scan)", Format("%.2f ms", Median(uncached)),
-      Format("letterize %.2f ms", letterize), Format("%.2fx", Median(uncached) / letterize),
-      "<= 20 ms", Median(uncached) <= 20 ? "PASS" : "MISS");
-  Row(verdicts, "--words 7246837, cold cache (build, write)", Format("%.2f ms", Median(first)),
-      Format("letterize %.2f ms", letterize), Format("%.2fx", Median(first) / letterize),
-      "(once per change of lists)", "");
   Row(verdicts, "--version, whole process, median", Format("%.2f ms", version),
       Format("letterize %.2f ms", letterize), Format("%.2fx", version / letterize),
       "(start-up alone)", "");
+  Row(verdicts, "--words 7246837, no cache (scan)", Format("%.2f ms", Median(uncached)),
+      Format("letterize %.2f ms", letterize_again),
+      Format("%.2fx", Median(uncached) / letterize_again), "<= 20 ms",
+      Median(uncached) <= 20 ? "PASS" : "MISS");
+  Row(verdicts, "--words 7246837, cold cache (build, write)", Format("%.2f ms", Median(first)),
+      Format("letterize %.2f ms", letterize_again),
+      Format("%.2fx", Median(first) / letterize_again), "(once per change of lists)", "");
 
   // Batch: 10,000 random 10-digit numbers, less a run that only loads, with
   // the warm cache and without one.

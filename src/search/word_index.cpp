@@ -45,8 +45,8 @@ constexpr std::size_t PrefixWords(std::size_t n) {
 // the checksums of the blocks (64 bits each), all padded to kBlock; then the
 // arrays, each from a multiple of kBlock. Every array is checked in blocks of
 // kBlock bytes (the last one of an array shorter), numbered array after array;
-// the header's own checksum covers what follows it up to the arrays (what
-// comes before it is checked by value). Small blocks keep down what the few
+// the header's own checksum covers what follows it up to the checksums (what
+// comes before it is checked by value; a damaged checksum fails its block). Small blocks keep down what the few
 // lookups of one call hash: each touches about a hundred blocks.
 // Numbers are in the machine's byte order, which the header's order mark
 // tells: a file of another order is of another format.
@@ -105,7 +105,7 @@ Header ReadHeader(std::span<const std::byte> file) {
       header.blocks > (header.size - sums_at) / 8) {
     Damaged("index file: header out of bounds");
   }
-  if (BlockChecksum(file.subspan(kAtHeaderSum + 8, header.size - kAtHeaderSum - 8)) !=
+  if (BlockChecksum(file.subspan(kAtHeaderSum + 8, sums_at - kAtHeaderSum - 8)) !=
       Load<std::uint64_t>(file, kAtHeaderSum)) {
     Damaged("index file: header checksum");
   }
@@ -270,12 +270,18 @@ int WordIndex::CompareBuiltDigits(std::size_t w, std::string_view digits) const 
 void WordIndex::Build() {
   const WordByteTable& bytes = *bytes_;
   const auto words = static_cast<std::uint32_t>(levels_.size());
-  // Every word in the order of its digits, then its letters: the same word
-  // from several lists stands together and is kept once, at its lowest level.
+  // Every word in the order of its digits, then its letters, the words of
+  // up to kShortDigits letters first: the same word from several lists
+  // stands together and is kept once, at its lowest level. The short words,
+  // which nearly every number has, are then together in a few pages; the
+  // rest are in the order the search for words running past a number's end
+  // needs.
   std::vector<std::uint32_t> order(words);
   for (std::uint32_t w = 0; w < words; ++w) order[w] = w;
   const auto digits_then_letters = [&](std::uint32_t a, std::uint32_t b) {
     const std::string_view x = AddedWord(a), y = AddedWord(b);
+    const bool long_x = x.size() > kShortDigits, long_y = y.size() > kShortDigits;
+    if (long_x != long_y) return long_y;
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
       const auto dx = bytes[static_cast<unsigned char>(x[i])];
       const auto dy = bytes[static_cast<unsigned char>(y[i])];
@@ -285,7 +291,7 @@ void WordIndex::Build() {
     return x < y;
   };
   std::sort(order.begin(), order.end(), digits_then_letters);
-  std::size_t kept = 0, kept_letters = 0;
+  std::size_t kept = 0, kept_letters = 0, short_words = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (kept > 0 && AddedWord(order[kept - 1]) == AddedWord(order[i])) {
       std::uint8_t& level = levels_[order[kept - 1]];
@@ -293,6 +299,7 @@ void WordIndex::Build() {
       continue;
     }
     kept_letters += AddedWord(order[i]).size();
+    short_words += AddedWord(order[i]).size() <= kShortDigits;
     order[kept++] = order[i];
   }
 
@@ -384,9 +391,9 @@ void WordIndex::Build() {
 
   // Where each first four digits begin among the words of four letters or
   // more: the words in order, each bucket's start found once.
-  static_assert(kShortestOverlongCover == 4);
+  static_assert(kShortestOverlongCover == 4 && kShortDigits < kShortestOverlongCover);
   built->buckets.assign(kBuckets, static_cast<std::uint32_t>(kept));
-  std::size_t w = 0;
+  std::size_t w = short_words;
   for (std::size_t b = 0; b + 1 < kBuckets; ++b) {
     const char four[] = {static_cast<char>('0' + b / 1000), static_cast<char>('0' + b / 100 % 10),
                          static_cast<char>('0' + b / 10 % 10), static_cast<char>('0' + b % 10)};
@@ -450,7 +457,8 @@ bool WordIndex::WriteFile(std::string_view key,
   }
   Store<std::uint64_t>(header, kAtFileSize, offset);
   Store<std::uint64_t>(header, kAtHeaderSum,
-                       BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8)));
+                       BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8,
+                                                               sums_at - kAtHeaderSum - 8)));
   if (!write(header)) return false;
   static constexpr std::byte kZeros[kBlock] = {};
   for (const auto& [bytes, element] : arrays) {

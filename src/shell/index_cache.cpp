@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,33 +21,82 @@
 namespace keylex {
 namespace {
 
-// A file's stamp in the key: its size, modification time (ns), inode and
-// device, which change when the file is changed or replaced, or (for a
-// folder) when names are added to it or taken from it.
-// "-" for a path that is not there; nullopt for one of the wrong type.
-std::optional<std::string> Stamp(const std::string& path, bool folder) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (folder && errno == ENOENT) return "-";
-    return std::nullopt;
+// The stamps of the key: of the scowl folder, and of each list, looked up
+// through the folder when it is in it (one name to look up, not a path). A
+// stamp is a file's size, modification time (ns), inode and device, which
+// change when the file is changed or replaced, or (for a folder) when names
+// are added to it or taken from it.
+class Stamps {
+ public:
+  explicit Stamps(const std::string& folder)
+      : folder_(folder + "/"), fd_(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+        error_(fd_ < 0 ? errno : 0) {}
+  ~Stamps() {
+    if (fd_ >= 0) close(fd_);
   }
-  if (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return std::nullopt;
-  char text[160];
-  std::snprintf(text, sizeof text, "%llu %lld.%09ld %llu %llu",
-                static_cast<unsigned long long>(info.st_size),
-                static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec,
-                static_cast<unsigned long long>(info.st_ino),
-                static_cast<unsigned long long>(info.st_dev));
-  return text;
-}
+  Stamps(const Stamps&) = delete;
+  Stamps& operator=(const Stamps&) = delete;
 
-// The key's line for one list: its level, stamp and path.
-std::optional<std::string> ListLine(int level, const std::string& path) {
-  if (path.find('\n') != std::string::npos) return std::nullopt;
-  const std::optional<std::string> stamp = Stamp(path, false);
-  if (!stamp) return std::nullopt;
-  return "list " + std::to_string(level) + " " + *stamp + " " + path + "\n";
-}
+  // Appends the folder's line to `key` ("-" for a folder that is not there);
+  // false when it is something else.
+  bool AddFolder(std::string& key) const {
+    struct stat info;
+    key += "scowl ";
+    if (fd_ < 0 && error_ == ENOENT) {
+      key += "-\n";
+      return true;
+    }
+    if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
+    Add(info, key);
+    return true;
+  }
+
+  // Appends the line of list `path` of `level` to `key`; false when it is
+  // not a regular file, or its path cannot stand in a line.
+  bool AddList(int level, std::string_view path, std::string& key) const {
+    struct stat info;
+    const std::string_view name = path.substr(std::min(path.size(), folder_.size()));
+    const bool inside = fd_ >= 0 && path.starts_with(folder_) && !name.empty() &&
+                        name.find('/') == std::string_view::npos;
+    const int done = inside ? fstatat(fd_, std::string(name).c_str(), &info, 0)
+                            : stat(std::string(path).c_str(), &info);
+    if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
+      return false;
+    }
+    key += "list ";
+    Number(static_cast<unsigned long long>(level), key);
+    key += ' ';
+    Add(info, key);
+    key += ' ';
+    key += path;
+    key += '\n';
+    return true;
+  }
+
+ private:
+  static void Number(unsigned long long n, std::string& key) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+  // "SIZE MTIME INODE DEVICE", the time as seconds.nanoseconds.
+  static void Add(const struct stat& info, std::string& key) {
+    Number(static_cast<unsigned long long>(info.st_size), key);
+    key += ' ';
+    Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), key);
+    key += '.';
+    char nanoseconds[16];
+    std::snprintf(nanoseconds, sizeof nanoseconds, "%09ld", info.st_mtim.tv_nsec);
+    key += nanoseconds;
+    key += ' ';
+    Number(static_cast<unsigned long long>(info.st_ino), key);
+    key += ' ';
+    Number(static_cast<unsigned long long>(info.st_dev), key);
+  }
+
+  std::string folder_;
+  int fd_;
+  int error_;
+};
 
 // Makes `folder` and the folders above it that are missing, mode 0700.
 bool MakeFolder(const std::string& folder) {
@@ -124,11 +175,10 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
     // The stored key names the lists chosen when it was written; the key of
     // their stamps now must be the same, byte for byte.
     const std::string_view stored = WordIndex::KeyOf(file);
+    const Stamps stamps(question_.dictionary_dir + "/scowl");
     std::string key = Question();
-    const std::optional<std::string> scowl = Stamp(question_.dictionary_dir + "/scowl", true);
-    if (!scowl) return std::nullopt;
-    key += "scowl " + *scowl + "\n";
-    if (!stored.starts_with(key)) return std::nullopt;
+    if (!stamps.AddFolder(key) || !stored.starts_with(key)) return std::nullopt;
+    key.reserve(stored.size());
     std::vector<WordListFile> chosen;
     for (std::string_view rest = stored.substr(key.size()); !rest.empty();) {
       const std::size_t end = rest.find('\n');
@@ -141,12 +191,11 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
         at = line.find(' ', at + 1);
       }
       if (at == std::string_view::npos) return std::nullopt;
-      const std::string path(line.substr(at + 1));
-      const int level = std::atoi(std::string(line.substr(5, line.find(' ', 5) - 5)).c_str());
-      const std::optional<std::string> now = ListLine(level, path);
-      if (!now) return std::nullopt;
-      key += *now;
-      chosen.push_back({path, level, ""});
+      const std::string_view path = line.substr(at + 1);
+      int level = 0;
+      std::from_chars(line.data() + 5, line.data() + line.size(), level);
+      if (!stamps.AddList(level, path, key)) return std::nullopt;
+      chosen.push_back({std::string(path), level, ""});
     }
     if (chosen.empty()) return std::nullopt;
     WordIndex index = WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
@@ -159,13 +208,11 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
 
 bool IndexCache::Prepare(const std::vector<WordListFile>& files) {
   Discard();
-  const std::optional<std::string> scowl = Stamp(question_.dictionary_dir + "/scowl", true);
-  if (!scowl || files.empty()) return false;
-  std::string key = Question() + "scowl " + *scowl + "\n";
+  const Stamps stamps(question_.dictionary_dir + "/scowl");
+  std::string key = Question();
+  if (files.empty() || !stamps.AddFolder(key)) return false;
   for (const WordListFile& file : files) {
-    const std::optional<std::string> line = ListLine(file.level, file.path);
-    if (!line) return false;
-    key += *line;
+    if (!stamps.AddList(file.level, file.path, key)) return false;
   }
   if (!MakeFolder(folder_)) return false;
   struct stat info;
