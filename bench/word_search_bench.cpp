@@ -271,25 +271,28 @@ int main(int argc, char** argv) {
       Format("letterize %.2f ms", letterize_again),
       Format("%.2fx", Median(first) / letterize_again), "(once per change of lists)", "");
 
-  // Batch: 10,000 random 10-digit numbers, less a run that only loads, with
-  // the warm cache and without one.
+  // Batch: 50,000 random 10-digit numbers, less a run that only loads, with
+  // the warm cache and without one. (With the cache the load takes a few
+  // milliseconds, and a short batch would time mostly the processor's climb
+  // to its full clock, which the 100 ms of a build have done before.)
   std::mt19937 random(13);
   char path[] = "/tmp/keylex_bench_numbers_XXXXXX";
   const int fd = mkstemp(path);
   std::string numbers;
-  for (int i = 0; i < 10000; ++i) numbers += RandomDigits(random, 10, '0') + "\n";
+  constexpr int kBatch = 50000;
+  for (int i = 0; i < kBatch; ++i) numbers += RandomDigits(random, 10, '0') + "\n";
   if (write(fd, numbers.data(), numbers.size()) != static_cast<ssize_t>(numbers.size())) return 1;
   close(fd);
   for (const bool cached : {true, false}) {
     UseCache(cached ? warm : "0");
     std::vector<double> batch, load;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 7; ++i) {
       batch.push_back(Spawn({program, "--words"}, path).ms);
       load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
     }
-    const double rate = 10000 / ((Median(batch) - Median(load)) / 1000);
+    const double rate = kBatch / ((Median(batch) - Median(load)) / 1000);
     Row(verdicts,
-        cached ? "Batch, 10,000 random 10-digit numbers" : "Batch, the same, no cache (build)",
+        cached ? "Batch, 50,000 random 10-digit numbers" : "Batch, the same, no cache (build)",
         Format("%.0f numbers/s", rate), Format("load alone %.1f ms", Median(load)), "-",
         ">= 150,000/s after load", rate >= 150000 ? "PASS" : "MISS");
   }
