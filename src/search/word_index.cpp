@@ -290,7 +290,24 @@ void WordIndex::Build() {
     if (x.size() != y.size()) return x.size() < y.size();
     return x < y;
   };
-  std::sort(order.begin(), order.end(), digits_then_letters);
+  {
+    // The first 15 digits of each word, one more than each in 4 bits (0 past
+    // the word's end, so that a shorter word that agrees comes first), under
+    // the mark of a long word: most words are ordered by this number alone.
+    constexpr std::size_t kKeyDigits = 15;
+    std::vector<std::uint64_t> keys(words);
+    for (std::uint32_t w = 0; w < words; ++w) {
+      const std::string_view word = AddedWord(w);
+      std::uint64_t key = std::uint64_t{word.size() > kShortDigits} << 63;
+      for (std::size_t i = 0; i < word.size() && i < kKeyDigits; ++i) {
+        key |= std::uint64_t{bytes[static_cast<unsigned char>(word[i])] + 1u} << (56 - 4 * i);
+      }
+      keys[w] = key;
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return keys[a] != keys[b] ? keys[a] < keys[b] : digits_then_letters(a, b);
+    });
+  }
   std::size_t kept = 0, kept_letters = 0, short_words = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (kept > 0 && AddedWord(order[kept - 1]) == AddedWord(order[i])) {
