@@ -61,6 +61,12 @@ constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderS
                       kAtLongest = 48, kHeaderFixed = 64;
 constexpr std::size_t kAtTable = kHeaderFixed, kAtKey = kAtTable + kArrays * 16;
 
+// Gives back the memory of `v` (assigning {} would only empty it).
+template <typename T>
+void Release(T& v) {
+  T().swap(v);
+}
+
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 std::size_t BlocksOf(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
 
@@ -291,16 +297,16 @@ void WordIndex::Build() {
     return x < y;
   };
   {
-    // The first 15 digits of each word, one more than each in 4 bits (0 past
+    // The first 7 digits of each word, one more than each in 4 bits (0 past
     // the word's end, so that a shorter word that agrees comes first), under
     // the mark of a long word: most words are ordered by this number alone.
-    constexpr std::size_t kKeyDigits = 15;
-    std::vector<std::uint64_t> keys(words);
+    constexpr std::size_t kKeyDigits = 7;
+    std::vector<std::uint32_t> keys(words);
     for (std::uint32_t w = 0; w < words; ++w) {
       const std::string_view word = AddedWord(w);
-      std::uint64_t key = std::uint64_t{word.size() > kShortDigits} << 63;
+      std::uint32_t key = std::uint32_t{word.size() > kShortDigits} << 31;
       for (std::size_t i = 0; i < word.size() && i < kKeyDigits; ++i) {
-        key |= std::uint64_t{bytes[static_cast<unsigned char>(word[i])] + 1u} << (56 - 4 * i);
+        key |= std::uint32_t{bytes[static_cast<unsigned char>(word[i])] + 1u} << (24 - 4 * i);
       }
       keys[w] = key;
     }
@@ -320,25 +326,33 @@ void WordIndex::Build() {
     order[kept++] = order[i];
   }
 
-  // The words renumbered in that order: their letters, starts and costs. The
-  // order becomes the starts in place (word i's old number is read before its
-  // start is written there).
+  // The words renumbered in that order: their costs, then their letters and
+  // starts. The lists as added are given up as soon as they are read, so
+  // that the index and they are not held whole at once: order[i] becomes
+  // word i's old start and levels_[i] its length, then its new start.
   auto built = std::make_unique<Built>();
-  built->letters.reserve(kept_letters);
   built->costs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    const std::string_view word = AddedWord(order[i]);
-    built->costs[i] = WordCost(word, levels_[order[i]]);
+    built->costs[i] = WordCost(AddedWord(order[i]), levels_[order[i]]);
+  }
+  for (std::size_t i = 0; i < kept; ++i) {
+    levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
+    order[i] = added_starts_[order[i]];
+  }
+  Release(added_starts_);
+  built->letters.reserve(kept_letters);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::uint32_t start = order[i];
     order[i] = static_cast<std::uint32_t>(built->letters.size());
-    built->letters.append(word);
+    built->letters.append(added_letters_, start, levels_[i]);
   }
   order.resize(kept);
   order.push_back(static_cast<std::uint32_t>(built->letters.size()));
   order.shrink_to_fit();
   built->starts = std::move(order);
-  added_letters_ = {};
-  added_starts_ = {0};
-  levels_ = {};
+  Release(added_letters_);
+  Release(levels_);
+  added_starts_.push_back(0);
   const auto set = [](auto& array, const auto& vector) {
     array.data = vector.data();
     array.size = vector.size();
