@@ -60,9 +60,6 @@ class IndexCache {
   // place of the old file.
   void Save(const WordIndex& index);
 
-  // The file of this question.
-  const std::string& path() const { return path_; }
-
  private:
   // The part of the key that the stamps follow.
   std::string Question() const;
