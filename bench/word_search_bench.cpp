@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +55,10 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& input) 
   posix_spawn_file_actions_destroy(&actions);
   return {ms, usage.ru_maxrss};
 }
+
+// The index cache the programs spawned from now on use: a folder, or "0" for
+// none. The bench never lets them use the user's own.
+void UseCache(const std::string& folder) { setenv("KEYLEXICONS_CACHE", folder.c_str(), 1); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -219,57 +225,104 @@ int main(int argc, char** argv) {
               std::string(28, '-').c_str(), std::string(8, '-').c_str(),
               std::string(26, '-').c_str(), std::string(6, '-').c_str());
 
+  // The index cache of the runs: a warm one (written by the first run), a
+  // cold one (emptied before each run), or none.
+  char folder[] = "/tmp/keylex_bench_cache_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const std::string warm = std::string(folder) + "/warm", cold = std::string(folder) + "/cold";
+  UseCache(warm);
+  Spawn({program, "--words", "7246837"}, "/dev/null");
+
   Verdicts verdicts;
-  // One --words call against letterize, in turns.
-  std::vector<double> ours, theirs, start_up;
+  // One --words call against letterize, in turns, with the warm cache; then
+  // without a cache and with a cold one, against letterize again (apart, so
+  // that their reading and writing does not slow the first).
+  std::vector<double> ours, theirs, start_up, first, uncached, theirs_again;
+  UseCache(warm);
   for (int i = 0; i < runs; ++i) {
     ours.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
     theirs.push_back(Spawn({"letterize", "7246837"}, "/dev/null").ms);
     start_up.push_back(Spawn({program, "--version"}, "/dev/null").ms);
   }
+  for (int i = 0; i < runs; ++i) {
+    UseCache("0");
+    uncached.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
+    theirs_again.push_back(Spawn({"letterize", "7246837"}, "/dev/null").ms);
+    // Fewer of the slow first runs.
+    if (i % 4 == 0) {
+      std::filesystem::remove_all(cold);
+      UseCache(cold);
+      first.push_back(Spawn({program, "--words", "7246837"}, "/dev/null").ms);
+    }
+  }
   const double one = Median(ours), letterize = Median(theirs), version = Median(start_up);
+  const double letterize_again = Median(theirs_again);
   Row(verdicts, "--words 7246837, whole process, median", Format("%.2f ms", one),
       Format("letterize %.2f ms", letterize), Format("%.2fx", one / letterize),
       "<= 2x letterize, <= 20 ms", one <= 2 * letterize && one <= 20 ? "PASS" : "MISS");
   Row(verdicts, "--version, whole process, median", Format("%.2f ms", version),
       Format("letterize %.2f ms", letterize), Format("%.2fx", version / letterize),
       "(start-up alone)", "");
+  Row(verdicts, "--words 7246837, no cache (scan)", Format("%.2f ms", Median(uncached)),
+      Format("letterize %.2f ms", letterize_again),
+      Format("%.2fx", Median(uncached) / letterize_again), "<= 20 ms",
+      Median(uncached) <= 20 ? "PASS" : "MISS");
+  Row(verdicts, "--words 7246837, cold cache (build, write)", Format("%.2f ms", Median(first)),
+      Format("letterize %.2f ms", letterize_again),
+      Format("%.2fx", Median(first) / letterize_again), "(once per change of lists)", "");
 
-  // Batch: 10,000 random 10-digit numbers, less a run that only loads.
+  // Batch: 50,000 random 10-digit numbers, less a run that only loads, with
+  // the warm cache and without one. (With the cache the load takes a few
+  // milliseconds, and a short batch would time mostly the processor's climb
+  // to its full clock, which the 100 ms of a build have done before.)
   std::mt19937 random(13);
   char path[] = "/tmp/keylex_bench_numbers_XXXXXX";
   const int fd = mkstemp(path);
   std::string numbers;
-  for (int i = 0; i < 10000; ++i) numbers += RandomDigits(random, 10, '0') + "\n";
+  constexpr int kBatch = 50000;
+  for (int i = 0; i < kBatch; ++i) numbers += RandomDigits(random, 10, '0') + "\n";
   if (write(fd, numbers.data(), numbers.size()) != static_cast<ssize_t>(numbers.size())) return 1;
   close(fd);
-  std::vector<double> batch, load;
-  for (int i = 0; i < 11; ++i) {
-    batch.push_back(Spawn({program, "--words"}, path).ms);
-    load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
+  for (const bool cached : {true, false}) {
+    UseCache(cached ? warm : "0");
+    std::vector<double> batch, load;
+    for (int i = 0; i < 7; ++i) {
+      batch.push_back(Spawn({program, "--words"}, path).ms);
+      load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
+    }
+    const double rate = kBatch / ((Median(batch) - Median(load)) / 1000);
+    Row(verdicts,
+        cached ? "Batch, 50,000 random 10-digit numbers" : "Batch, the same, no cache (build)",
+        Format("%.0f numbers/s", rate), Format("load alone %.1f ms", Median(load)), "-",
+        ">= 150,000/s after load", rate >= 150000 ? "PASS" : "MISS");
   }
-  const double rate = 10000 / ((Median(batch) - Median(load)) / 1000);
-  Row(verdicts, "Batch, 10,000 random 10-digit numbers", Format("%.0f numbers/s", rate),
-      Format("load alone %.1f ms", Median(load)), "-", ">= 150,000/s after load",
-      rate >= 150000 ? "PASS" : "MISS");
   unlink(path);
 
-  // Memory: the index of the default lists over a --version run.
-  std::vector<double> loaded_rss, version_rss;
-  for (int i = 0; i < 11; ++i) {
-    loaded_rss.push_back(static_cast<double>(Spawn({program, "--words"}, "/dev/null").max_rss_kib));
-    version_rss.push_back(
-        static_cast<double>(Spawn({program, "--version"}, "/dev/null").max_rss_kib));
-  }
-  const double added = Median(loaded_rss) - Median(version_rss);
+  // Memory: the index of the default lists over a --version run, mapped
+  // from the warm cache (checked whole, as standard input has it), and built.
   const double files_kib = static_cast<double>(keylex::SizeOfWordLists(
                                keylex::ChooseWordLists("/usr/share/dict", {}, std::nullopt))) /
                            1024;
-  Row(verdicts, "Peak RSS added by the loaded default lists", Format("%.0f KiB", added),
-      Format("lists %.0f KiB", files_kib), Format("%.2fx", added / files_kib), "<= 3x the files",
-      added <= 3 * files_kib ? "PASS" : "MISS");
-  std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n\n", Median(version_rss),
-              Median(loaded_rss));
+  for (const bool cached : {true, false}) {
+    UseCache(cached ? warm : "0");
+    std::vector<double> loaded_rss, version_rss;
+    for (int i = 0; i < 11; ++i) {
+      loaded_rss.push_back(
+          static_cast<double>(Spawn({program, "--words"}, "/dev/null").max_rss_kib));
+      version_rss.push_back(
+          static_cast<double>(Spawn({program, "--version"}, "/dev/null").max_rss_kib));
+    }
+    const double added = Median(loaded_rss) - Median(version_rss);
+    Row(verdicts,
+        cached ? "Peak RSS added by the default lists' index" : "The same, no cache (built)",
+        Format("%.0f KiB", added), Format("lists %.0f KiB", files_kib),
+        Format("%.2fx", added / files_kib), "<= 3x the files",
+        added <= 3 * files_kib ? "PASS" : "MISS");
+    std::printf("  (--version peak %.0f KiB, loaded %.0f KiB)\n", Median(version_rss),
+                Median(loaded_rss));
+  }
+  std::printf("\n");
+  UseCache(warm);
   // Quality: the known spellings of the vanity number set among the answers
   // of one --words call, default options.
   const auto examples = keylex::quality::ReadExamples(KEYLEX_VANITY_SET);
@@ -296,7 +349,9 @@ int main(int argc, char** argv) {
     std::printf(" %s %d%s", examples[i].spelled.c_str(), quality.ranks[i],
                 i + 1 < examples.size() ? "," : ")\n\n");
   }
+  UseCache("0");
   WorstInputs(verdicts, program, random);
+  std::filesystem::remove_all(folder);
   std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
 
   // Growth of one search, inside the process.

@@ -1,10 +1,13 @@
-// The index keeps the letters of all words in one string and the words in the
-// order of their digit strings in one array, so that loading allocates a few
-// large blocks, not one per word: the words of one digit string stand
-// together, and so do those that begin with the same digits.
+// The index keeps its words in the order of their digit strings: the letters
+// of all words in one block in that order, and beside them a start and a cost
+// a word, so that the words of one digit string are one run in each array and
+// a lookup touches few pages, whether the arrays were just built or are those
+// of an index file read in place. Loading allocates a few large blocks, not
+// one per word.
 #include "search/word_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "search/commonness.h"
 #include "search/word_entry.h"
@@ -23,230 +26,563 @@ std::size_t DigitValue(std::string_view digits) {
 // Where the runs of each length up to 3 digits start in short_groups_: 1 at
 // 0, 2 at 10, 3 at 110.
 constexpr std::size_t kShortKeyStart[] = {0, 0, 10, 110, 1110};
+constexpr std::size_t kShortGroups = 1110;
+constexpr std::size_t kBuckets = 10000 + 1;
 
 std::size_t ShortKey(std::string_view digits) {
   return kShortKeyStart[digits.size()] + DigitValue(digits);
 }
 
-bool TestBit(const std::vector<std::uint64_t>& bits, std::size_t at) {
-  return (bits[at / 64] >> (at % 64)) & 1u;
+// The 64-bit words of the table of bits for prefixes of n digits.
+constexpr std::size_t PrefixWords(std::size_t n) {
+  std::size_t bits = 1;
+  for (std::size_t i = 0; i < n; ++i) bits *= 10;
+  return bits / 64 + 1;
+}
+
+// The index file. A header of kHeaderFixed bytes (below), the place of each
+// array (offset and size in bytes, kArrays pairs of 64-bit numbers), the key,
+// the checksums of the blocks (64 bits each), all padded to kBlock; then the
+// arrays, each from a multiple of kBlock. Every array is checked in blocks of
+// kBlock bytes (the last one of an array shorter), numbered array after array;
+// the header's own checksum covers what follows it up to the checksums (what
+// comes before it is checked by value; a damaged checksum fails its block). Small blocks keep down what the few
+// lookups of one call hash: each touches about a hundred blocks.
+// Numbers are in the machine's byte order, which the header's order mark
+// tells: a file of another order is of another format.
+constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
+constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kOrderMark = 0x01020304u;
+constexpr std::size_t kBlock = 1024;
+constexpr std::size_t kArrays = 10;
+// Offsets in the header's fixed part.
+constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderSum = 24,
+                      kAtHeaderSize = 32, kAtKeySize = 36, kAtBlocks = 40, kAtArrays = 44,
+                      kAtLongest = 48, kHeaderFixed = 64;
+constexpr std::size_t kAtTable = kHeaderFixed, kAtKey = kAtTable + kArrays * 16;
+
+// Gives back the memory of `v` (assigning {} would only empty it).
+template <typename T>
+void Release(T& v) {
+  T().swap(v);
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+std::size_t BlocksOf(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
+
+template <typename T>
+T Load(std::span<const std::byte> bytes, std::size_t at) {
+  T value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+template <typename T>
+void Store(std::vector<std::byte>& bytes, std::size_t at, T value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void Damaged(const char* what) { throw DamagedIndex(what); }
+
+// The header's fields, read and checked against the file's size and each
+// other, and its checksum against its bytes.
+struct Header {
+  std::size_t size = 0, blocks = 0, longest = 0;
+  std::string_view key;
+  std::size_t offset[kArrays] = {}, bytes[kArrays] = {};
+  const std::byte* sums = nullptr;
+};
+
+Header ReadHeader(std::span<const std::byte> file) {
+  if (file.size() < kAtKey) Damaged("index file: shorter than its header");
+  if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 ||
+      Load<std::uint32_t>(file, kAtFormat) != kFormat ||
+      Load<std::uint32_t>(file, kAtOrder) != kOrderMark ||
+      Load<std::uint32_t>(file, kAtArrays) != kArrays) {
+    Damaged("index file: another format");
+  }
+  if (Load<std::uint64_t>(file, kAtFileSize) != file.size()) Damaged("index file: not its size");
+  Header header;
+  header.size = Load<std::uint32_t>(file, kAtHeaderSize);
+  const std::size_t key_size = Load<std::uint32_t>(file, kAtKeySize);
+  header.blocks = Load<std::uint32_t>(file, kAtBlocks);
+  header.longest = Load<std::uint32_t>(file, kAtLongest);
+  const std::size_t sums_at = RoundUp(kAtKey + key_size, 8);
+  if (header.size % kBlock != 0 || header.size > file.size() || sums_at > header.size ||
+      header.blocks > (header.size - sums_at) / 8) {
+    Damaged("index file: header out of bounds");
+  }
+  if (BlockChecksum(file.subspan(kAtHeaderSum + 8, sums_at - kAtHeaderSum - 8)) !=
+      Load<std::uint64_t>(file, kAtHeaderSum)) {
+    Damaged("index file: header checksum");
+  }
+  header.key = std::string_view(reinterpret_cast<const char*>(file.data()) + kAtKey, key_size);
+  header.sums = file.data() + sums_at;
+  std::size_t end = header.size, blocks = 0;
+  for (std::size_t a = 0; a < kArrays; ++a) {
+    const auto offset = Load<std::uint64_t>(file, kAtTable + 16 * a);
+    const auto bytes = Load<std::uint64_t>(file, kAtTable + 16 * a + 8);
+    if (offset % kBlock != 0 || offset < end || offset > file.size() ||
+        bytes > file.size() - offset) {
+      Damaged("index file: array out of bounds");
+    }
+    header.offset[a] = offset;
+    header.bytes[a] = bytes;
+    end = offset + bytes;
+    blocks += BlocksOf(bytes);
+  }
+  if (blocks != header.blocks) Damaged("index file: block count");
+  return header;
 }
 
 }  // namespace
 
+std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
+  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                            0x082EFA98EC4E6C89u};
+  const auto step = [&](const std::byte* p) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, p + 8 * k, 8);
+      lanes[k] = (lanes[k] ^ v) * kPrime;
+      lanes[k] ^= lanes[k] >> 29;
+    }
+  };
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) step(bytes.data() + i);
+  std::byte tail[32] = {};
+  std::memcpy(tail, bytes.data() + i, bytes.size() - i);
+  step(tail);
+  std::uint64_t hash = bytes.size() * kPrime;
+  for (const std::uint64_t lane : lanes) {
+    hash = (hash ^ lane) * kPrime;
+    hash ^= hash >> 32;
+  }
+  return hash;
+}
+
+// Reads the arrays for a lookup: every index checked against its array's
+// size and every value against what it points into (DamagedIndex when
+// outside), and with kLazy each block checked against its checksum when
+// first read.
+template <bool kLazy>
+class WordIndex::Reader {
+ public:
+  explicit Reader(const WordIndex& index) : index_(index) {}
+
+  template <typename T>
+  T At(const Array<T>& array, std::size_t i) const {
+    if (i >= array.size) Damaged("index file: index out of bounds");
+    if constexpr (kLazy) Touch(array, i * sizeof(T), sizeof(T));
+    return array.data[i];
+  }
+
+  std::size_t Words() const { return index_.costs_.size; }
+
+  std::string_view Word(std::size_t w) const {
+    const std::uint32_t start = At(index_.starts_, w), end = At(index_.starts_, w + 1);
+    if (start >= end || end > index_.letters_.size || end - start > kLongestWord) {
+      Damaged("index file: a word out of bounds");
+    }
+    if constexpr (kLazy) Touch(index_.letters_, start, end - start);
+    return std::string_view(index_.letters_.data + start, end - start);
+  }
+
+  std::uint16_t Cost(std::size_t w) const { return At(index_.costs_, w); }
+
+  bool Dials(std::string_view word, std::string_view digits) const {
+    if (word.size() != digits.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if ((*index_.bytes_)[static_cast<unsigned char>(word[i])] != digits[i] - '0') return false;
+    }
+    return true;
+  }
+
+  // Negative, 0 or positive as the digits of word w's first digits.size()
+  // letters (all of them when it is shorter) sort before, equal or after
+  // `digits`; a shorter word that agrees sorts before.
+  int CompareDigits(std::size_t w, std::string_view digits) const {
+    const std::string_view word = Word(w);
+    const std::size_t n = std::min(word.size(), digits.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int a = (*index_.bytes_)[static_cast<unsigned char>(word[i])], b = digits[i] - '0';
+      if (a != b) return a - b;
+    }
+    return word.size() < digits.size() ? -1 : 0;
+  }
+
+  // A group's first word, or kNone.
+  std::uint32_t Group(std::uint32_t w) const {
+    if (w != kNone && w >= Words()) Damaged("index file: a group out of bounds");
+    return w;
+  }
+
+  // False when no word of run.size() letters or more begins with the digits
+  // of `run` (its first kPrefixTableDigits when it is longer): no run that
+  // starts the same can be dialled by a word. A run of fewer than
+  // kShortDigits + 1 digits always may.
+  bool MayBegin(std::string_view run) const {
+    if (run.size() <= kShortDigits) return true;
+    const std::size_t n = std::min(run.size(), kPrefixTableDigits);
+    const std::size_t at = DigitValue(run.substr(0, n));
+    return (At(index_.prefixes_[n - kShortDigits - 1], at / 64) >> (at % 64)) & 1u;
+  }
+
+ private:
+  template <typename T>
+  void Touch(const Array<T>& array, std::size_t from, std::size_t bytes) const {
+    const std::size_t first = array.first_block + from / kBlock;
+    const std::size_t last = array.first_block + (from + bytes - 1) / kBlock;
+    for (std::size_t b = first; b <= last; ++b) {
+      if (!index_.checked_[b]) index_.CheckBlock(b);
+    }
+  }
+
+  const WordIndex& index_;
+};
+
 WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
-    : bytes_(WordBytes(keypad)), shortest_(shortest) {
-  starts_.push_back(0);
+    : bytes_(&WordBytes(keypad)), shortest_(shortest) {
+  added_starts_.push_back(0);
 }
 
 void WordIndex::Add(std::string_view list, int level) {
   ForEachLine(list, [&](std::string_view line) {
-    if (!FoldEntry(line, bytes_, folded_)) return;
+    if (!FoldEntry(line, *bytes_, folded_)) return;
     if (folded_.size() < shortest_ || !KeepsWord(folded_, level)) return;
-    letters_.append(folded_);
-    starts_.push_back(static_cast<std::uint32_t>(letters_.size()));
+    added_letters_.append(folded_);
+    added_starts_.push_back(static_cast<std::uint32_t>(added_letters_.size()));
     levels_.push_back(static_cast<std::uint8_t>(level));
     longest_ = std::max(longest_, folded_.size());
   });
 }
 
-std::size_t WordIndex::SlotOf(std::uint32_t hash) const {
-  // The hash scaled onto the table: no power-of-two size needed.
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots_.size()) >> 32);
+void WordIndex::ReserveFor(std::size_t list_bytes) {
+  added_letters_.reserve(list_bytes);
+  added_starts_.reserve(list_bytes / 2 + 2);
+  levels_.reserve(list_bytes / 2 + 1);
 }
 
-std::uint32_t WordIndex::HashOf(std::uint32_t w) const {
-  std::uint32_t hash = kDigitHashStart;
-  for (const char c : Word(w))
-    hash = ContinueDigitHash(hash, bytes_[static_cast<unsigned char>(c)]);
-  return hash;
-}
-
-bool WordIndex::Dials(std::uint32_t w, std::string_view digits) const {
-  const std::string_view word = Word(w);
-  if (word.size() != digits.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (bytes_[static_cast<unsigned char>(word[i])] != digits[i] - '0') return false;
-  }
-  return true;
-}
-
-bool WordIndex::SameDigits(std::uint32_t v, std::uint32_t w) const {
-  const std::string_view a = Word(v), b = Word(w);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (bytes_[static_cast<unsigned char>(a[i])] != bytes_[static_cast<unsigned char>(b[i])]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-int WordIndex::CompareDigits(std::uint32_t w, std::string_view digits) const {
-  const std::string_view word = Word(w);
+int WordIndex::CompareBuiltDigits(std::size_t w, std::string_view digits) const {
+  const std::string_view word = BuiltWord(w);
   const std::size_t n = std::min(word.size(), digits.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const int a = bytes_[static_cast<unsigned char>(word[i])], b = digits[i] - '0';
+    const int a = (*bytes_)[static_cast<unsigned char>(word[i])], b = digits[i] - '0';
     if (a != b) return a - b;
   }
   return word.size() < digits.size() ? -1 : 0;
 }
 
-void WordIndex::ReserveFor(std::size_t list_bytes) {
-  letters_.reserve(list_bytes);
-  starts_.reserve(list_bytes / 2 + 2);
-  levels_.reserve(list_bytes / 2 + 1);
-}
-
 void WordIndex::Build() {
+  const WordByteTable& bytes = *bytes_;
   const auto words = static_cast<std::uint32_t>(levels_.size());
-  // Every word in the order of its digits, then its letters: the same word
-  // from several lists stands together and is kept once, at its lowest level.
+  // Every word in the order of its digits, then its letters, the words of
+  // up to kShortDigits letters first: the same word from several lists
+  // stands together and is kept once, at its lowest level. The short words,
+  // which nearly every number has, are then together in a few pages; the
+  // rest are in the order the search for words running past a number's end
+  // needs.
   std::vector<std::uint32_t> order(words);
   for (std::uint32_t w = 0; w < words; ++w) order[w] = w;
-  const auto digits_then_letters = [this](std::uint32_t a, std::uint32_t b) {
-    const std::string_view x = Word(a), y = Word(b);
+  const auto digits_then_letters = [&](std::uint32_t a, std::uint32_t b) {
+    const std::string_view x = AddedWord(a), y = AddedWord(b);
+    const bool long_x = x.size() > kShortDigits, long_y = y.size() > kShortDigits;
+    if (long_x != long_y) return long_y;
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-      const auto dx = bytes_[static_cast<unsigned char>(x[i])];
-      const auto dy = bytes_[static_cast<unsigned char>(y[i])];
+      const auto dx = bytes[static_cast<unsigned char>(x[i])];
+      const auto dy = bytes[static_cast<unsigned char>(y[i])];
       if (dx != dy) return dx < dy;
     }
     if (x.size() != y.size()) return x.size() < y.size();
     return x < y;
   };
-  std::sort(order.begin(), order.end(), digits_then_letters);
-  std::size_t kept = 0;
+  {
+    // The first 7 digits of each word, one more than each in 4 bits (0 past
+    // the word's end, so that a shorter word that agrees comes first), under
+    // the mark of a long word: most words are ordered by this number alone.
+    constexpr std::size_t kKeyDigits = 7;
+    std::vector<std::uint32_t> keys(words);
+    for (std::uint32_t w = 0; w < words; ++w) {
+      const std::string_view word = AddedWord(w);
+      std::uint32_t key = std::uint32_t{word.size() > kShortDigits} << 31;
+      for (std::size_t i = 0; i < word.size() && i < kKeyDigits; ++i) {
+        key |= std::uint32_t{bytes[static_cast<unsigned char>(word[i])] + 1u} << (24 - 4 * i);
+      }
+      keys[w] = key;
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return keys[a] != keys[b] ? keys[a] < keys[b] : digits_then_letters(a, b);
+    });
+  }
+  std::size_t kept = 0, kept_letters = 0, short_words = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (kept > 0 && Word(order[kept - 1]) == Word(order[i])) {
+    if (kept > 0 && AddedWord(order[kept - 1]) == AddedWord(order[i])) {
       std::uint8_t& level = levels_[order[kept - 1]];
       level = std::min(level, levels_[order[i]]);
       continue;
     }
+    kept_letters += AddedWord(order[i]).size();
+    short_words += AddedWord(order[i]).size() <= kShortDigits;
     order[kept++] = order[i];
   }
-  order.resize(kept);
-  order.shrink_to_fit();
-  order_ = std::move(order);
-  kept_ = kept;
 
-  costs_.assign(words, 0);
-  for (const std::uint32_t w : order_) costs_[w] = WordCost(Word(w), levels_[w]);
-  levels_ = {};
+  // The words renumbered in that order: their costs, then their letters and
+  // starts. The lists as added are given up as soon as they are read, so
+  // that the index and they are not held whole at once: order[i] becomes
+  // word i's old start and levels_[i] its length, then its new start.
+  auto built = std::make_unique<Built>();
+  built->costs.resize(kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    built->costs[i] = WordCost(AddedWord(order[i]), levels_[order[i]]);
+  }
+  for (std::size_t i = 0; i < kept; ++i) {
+    levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
+    order[i] = added_starts_[order[i]];
+  }
+  Release(added_starts_);
+  built->letters.reserve(kept_letters);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::uint32_t start = order[i];
+    order[i] = static_cast<std::uint32_t>(built->letters.size());
+    built->letters.append(added_letters_, start, levels_[i]);
+  }
+  order.resize(kept);
+  order.push_back(static_cast<std::uint32_t>(built->letters.size()));
+  order.shrink_to_fit();
+  built->starts = std::move(order);
+  Release(added_letters_);
+  Release(levels_);
+  added_starts_.push_back(0);
+  const auto set = [](auto& array, const auto& vector) {
+    array.data = vector.data();
+    array.size = vector.size();
+  };
+  set(letters_, built->letters);
+  set(starts_, built->starts);
 
   // The groups, marked at their last word, and the hash table of their first.
+  const auto same_digits = [&](std::size_t v, std::size_t w) {
+    const std::string_view a = BuiltWord(v), b = BuiltWord(w);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (bytes[static_cast<unsigned char>(a[i])] != bytes[static_cast<unsigned char>(b[i])]) {
+        return false;
+      }
+    }
+    return true;
+  };
   std::size_t groups = 0;
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    const bool last = i + 1 == order_.size() || !SameDigits(order_[i], order_[i + 1]);
-    if (last) {
-      order_[i] |= kLastOfGroup;
+  for (std::size_t i = 0; i < kept; ++i) {
+    // Costs are below 2,000 (see WordCost()), far from the mark.
+    built->costs[i] = std::min<std::uint16_t>(built->costs[i], kLastOfGroup - 1);
+    if (i + 1 == kept || !same_digits(i, i + 1)) {
+      built->costs[i] |= kLastOfGroup;
       ++groups;
     }
   }
   // About 1.3 slots a group keeps the linear probes short.
-  static_assert(kShortDigits + 1 < std::size(kShortKeyStart));
-  slots_.assign(groups + groups / 3 + 1, kNone);
-  tags_.assign(slots_.size(), 0);
-  short_groups_.assign(kShortKeyStart[kShortDigits + 1], kNone);
+  static_assert(kShortDigits + 1 < std::size(kShortKeyStart) &&
+                kShortKeyStart[kShortDigits + 1] == kShortGroups);
+  built->slots.assign(groups + groups / 3 + 1, kNone);
+  built->tags.assign(built->slots.size(), 0);
+  built->short_groups.assign(kShortGroups, kNone);
   std::string digits;
-  for (std::size_t i = 0; i < order_.size();) {
-    const std::uint32_t hash = HashOf(order_[i]);
-    std::size_t s = SlotOf(hash);
-    while (tags_[s] != 0) s = s + 1 == slots_.size() ? 0 : s + 1;
-    slots_[s] = static_cast<std::uint32_t>(i);
-    tags_[s] = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
-    const std::string_view word = Word(order_[i]);
+  for (std::size_t i = 0; i < kept;) {
+    const std::string_view word = BuiltWord(i);
+    std::uint32_t hash = kDigitHashStart;
+    for (const char c : word) hash = ContinueDigitHash(hash, bytes[static_cast<unsigned char>(c)]);
+    std::size_t s = static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(hash) * built->slots.size()) >> 32);
+    while (built->tags[s] != 0) s = s + 1 == built->slots.size() ? 0 : s + 1;
+    built->slots[s] = static_cast<std::uint32_t>(i);
+    built->tags[s] = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
     if (word.size() <= kShortDigits) {
       digits.clear();
-      for (const char c : word) digits += static_cast<char>('0' + bytes_[static_cast<unsigned char>(c)]);
-      short_groups_[ShortKey(digits)] = static_cast<std::uint32_t>(i);
+      for (const char c : word) digits += static_cast<char>('0' + bytes[static_cast<unsigned char>(c)]);
+      built->short_groups[ShortKey(digits)] = static_cast<std::uint32_t>(i);
     }
-    while ((order_[i] & kLastOfGroup) == 0) ++i;
+    while ((built->costs[i] & kLastOfGroup) == 0) ++i;
     ++i;
   }
 
   // Which first digits the longer words have.
-  std::size_t table_bits = 1;
-  for (std::size_t n = 0; n <= kShortDigits; ++n) table_bits *= 10;
-  for (auto& bits : prefixes_) {
-    bits.assign(table_bits / 64 + 1, 0);
-    table_bits *= 10;
+  for (std::size_t t = 0; t < kPrefixTables; ++t) {
+    built->prefixes[t].assign(PrefixWords(kShortDigits + 1 + t), 0);
   }
-  for (const std::uint32_t w : order_) {
-    const std::string_view word = Word(w);
+  for (std::size_t w = 0; w < kept; ++w) {
+    const std::string_view word = BuiltWord(w);
     std::size_t value = 0;
     for (std::size_t n = 1; n <= word.size() && n <= kPrefixTableDigits; ++n) {
-      value = value * 10 + bytes_[static_cast<unsigned char>(word[n - 1])];
+      value = value * 10 + bytes[static_cast<unsigned char>(word[n - 1])];
       if (n > kShortDigits) {
-        std::vector<std::uint64_t>& bits = prefixes_[n - kShortDigits - 1];
-        bits[value / 64] |= std::uint64_t{1} << (value % 64);
+        built->prefixes[n - kShortDigits - 1][value / 64] |= std::uint64_t{1} << (value % 64);
       }
     }
   }
 
-  // Where each first four digits begin among the words of four letters or more.
-  static_assert(kShortestOverlongCover == 4);
-  buckets_.assign(10000 + 1, static_cast<std::uint32_t>(order_.size()));
-  for (std::size_t b = 0; b < 10000; ++b) {
+  // Where each first four digits begin among the words of four letters or
+  // more: the words in order, each bucket's start found once.
+  static_assert(kShortestOverlongCover == 4 && kShortDigits < kShortestOverlongCover);
+  built->buckets.assign(kBuckets, static_cast<std::uint32_t>(kept));
+  std::size_t w = short_words;
+  for (std::size_t b = 0; b + 1 < kBuckets; ++b) {
     const char four[] = {static_cast<char>('0' + b / 1000), static_cast<char>('0' + b / 100 % 10),
                          static_cast<char>('0' + b / 10 % 10), static_cast<char>('0' + b % 10)};
-    const std::string_view key(four, 4);
-    buckets_[b] =
-        static_cast<std::uint32_t>(std::lower_bound(order_.begin(), order_.end(), key,
-                                                    [this](std::uint32_t w, std::string_view d) {
-                                                      return CompareDigits(w, d) < 0;
-                                                    }) -
-                                   order_.begin());
+    while (w < kept && CompareBuiltDigits(w, std::string_view(four, 4)) < 0) ++w;
+    built->buckets[b] = static_cast<std::uint32_t>(w);
   }
+
+  set(costs_, built->costs);
+  set(slots_, built->slots);
+  set(tags_, built->tags);
+  set(short_groups_, built->short_groups);
+  for (std::size_t t = 0; t < kPrefixTables; ++t) set(prefixes_[t], built->prefixes[t]);
+  set(buckets_, built->buckets);
+  built_ = std::move(built);
 }
 
-bool WordIndex::MayBegin(std::string_view run) const {
-  if (run.size() <= kShortDigits) return true;
-  const std::size_t n = std::min(run.size(), kPrefixTableDigits);
-  return TestBit(prefixes_[n - kShortDigits - 1], DigitValue(run.substr(0, n)));
+std::vector<std::pair<std::span<const std::byte>, std::size_t>> WordIndex::Arrays() const {
+  std::vector<std::pair<std::span<const std::byte>, std::size_t>> arrays;
+  const auto add = [&](const auto& array) {
+    arrays.emplace_back(std::as_bytes(std::span(array.data, array.size)), sizeof *array.data);
+  };
+  // The small tables every lookup reads first, then the rest.
+  add(short_groups_);
+  add(buckets_);
+  for (const auto& bits : prefixes_) add(bits);
+  add(tags_);
+  add(slots_);
+  add(costs_);
+  add(starts_);
+  add(letters_);
+  return arrays;  // kArrays of them
 }
 
-void WordIndex::AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const {
-  for (std::size_t i = first;; ++i) {
-    const std::uint32_t w = order_[i] & ~kLastOfGroup;
-    matches.push_back({start, costs_[w], Word(w)});
-    if (order_[i] & kLastOfGroup) break;
-  }
-}
-
-void WordIndex::AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const {
-  // The words whose digits begin with the run from `start` to the end stand
-  // together in order_; those with 1 to kLongestOverrun letters more run on.
-  for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
-    const std::string_view rest = digits.substr(start);
-    // A word that runs on has more letters than the run has digits.
-    if (!MayBegin(rest)) continue;
-    std::size_t bucket = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      bucket = bucket * 10 + static_cast<std::size_t>(rest[i] - '0');
-    const auto first = order_.begin() + buckets_[bucket];
-    const auto last = order_.begin() + buckets_[bucket + 1];
-    auto at = std::lower_bound(first, last, rest, [this](std::uint32_t w, std::string_view d) {
-      return CompareDigits(w, d) < 0;
-    });
-    // The words that begin with the digits of `rest`; only their lengths are
-    // read on.
-    const auto end = std::upper_bound(at, last, rest, [this](std::string_view d, std::uint32_t w) {
-      return CompareDigits(w, d) > 0;
-    });
-    for (; at != end; ++at) {
-      const std::size_t size = Word(*at).size();
-      if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
-        const std::uint32_t w = *at & ~kLastOfGroup;
-        matches.push_back({static_cast<int>(start), costs_[w], Word(w)});
-      }
+bool WordIndex::WriteFile(std::string_view key,
+                          const std::function<bool(std::span<const std::byte>)>& write) const {
+  const auto arrays = Arrays();
+  std::size_t blocks = 0;
+  for (const auto& [bytes, element] : arrays) blocks += BlocksOf(bytes.size());
+  const std::size_t sums_at = RoundUp(kAtKey + key.size(), 8);
+  const std::size_t header_size = RoundUp(sums_at + 8 * blocks, kBlock);
+  std::vector<std::byte> header(header_size);
+  std::memcpy(header.data(), kMagic, sizeof kMagic);
+  Store<std::uint32_t>(header, kAtFormat, kFormat);
+  Store<std::uint32_t>(header, kAtOrder, kOrderMark);
+  Store<std::uint32_t>(header, kAtHeaderSize, static_cast<std::uint32_t>(header_size));
+  Store<std::uint32_t>(header, kAtKeySize, static_cast<std::uint32_t>(key.size()));
+  Store<std::uint32_t>(header, kAtBlocks, static_cast<std::uint32_t>(blocks));
+  Store<std::uint32_t>(header, kAtArrays, static_cast<std::uint32_t>(kArrays));
+  Store<std::uint32_t>(header, kAtLongest, static_cast<std::uint32_t>(longest_));
+  std::memcpy(header.data() + kAtKey, key.data(), key.size());
+  std::size_t offset = header_size, block = 0;
+  for (std::size_t a = 0; a < arrays.size(); ++a) {
+    const std::span<const std::byte> bytes = arrays[a].first;
+    Store<std::uint64_t>(header, kAtTable + 16 * a, offset);
+    Store<std::uint64_t>(header, kAtTable + 16 * a + 8, bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock, ++block) {
+      Store<std::uint64_t>(header, sums_at + 8 * block,
+                           BlockChecksum(bytes.subspan(at, std::min(kBlock, bytes.size() - at))));
     }
+    offset += RoundUp(bytes.size(), kBlock);
   }
+  Store<std::uint64_t>(header, kAtFileSize, offset);
+  Store<std::uint64_t>(header, kAtHeaderSum,
+                       BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8,
+                                                               sums_at - kAtHeaderSum - 8)));
+  if (!write(header)) return false;
+  static constexpr std::byte kZeros[kBlock] = {};
+  for (const auto& [bytes, element] : arrays) {
+    if (!bytes.empty() && !write(bytes)) return false;
+    const std::size_t pad = RoundUp(bytes.size(), kBlock) - bytes.size();
+    if (pad > 0 && !write(std::span(kZeros, pad))) return false;
+  }
+  return true;
 }
 
-std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
+std::string_view WordIndex::KeyOf(std::span<const std::byte> file) {
+  return ReadHeader(file).key;
+}
+
+WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key, Keypad keypad,
+                          std::size_t shortest, Check check, std::shared_ptr<const void> keep) {
+  const Header header = ReadHeader(file);
+  if (header.key != key) Damaged("index file: another key");
+  WordIndex index(keypad, shortest);
+  index.keep_ = std::move(keep);
+  index.sums_ = header.sums;
+  index.longest_ = header.longest;
+  index.checked_.assign(header.blocks, false);
+  std::size_t a = 0, block = 0;
+  const auto place = [&](auto& array) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(array.data)>>;
+    if (header.bytes[a] % sizeof(T) != 0) Damaged("index file: array size");
+    array.data = reinterpret_cast<const T*>(file.data() + header.offset[a]);
+    array.size = header.bytes[a] / sizeof(T);
+    array.first_block = block;
+    block += BlocksOf(header.bytes[a]);
+    ++a;
+  };
+  // In the order of Arrays().
+  place(index.short_groups_);
+  place(index.buckets_);
+  for (auto& bits : index.prefixes_) place(bits);
+  place(index.tags_);
+  place(index.slots_);
+  place(index.costs_);
+  place(index.starts_);
+  place(index.letters_);
+  bool sizes_agree = index.short_groups_.size == kShortGroups && index.buckets_.size == kBuckets &&
+                     index.tags_.size == index.slots_.size && index.slots_.size > 0 &&
+                     index.starts_.size == index.costs_.size + 1 &&
+                     index.costs_.size < kNone && index.letters_.size <= kNone;
+  for (std::size_t t = 0; t < kPrefixTables; ++t) {
+    sizes_agree &= index.prefixes_[t].size == PrefixWords(kShortDigits + 1 + t);
+  }
+  if (!sizes_agree) Damaged("index file: array sizes disagree");
+  if (check == Check::kAtOnce) {
+    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b);
+  } else {
+    index.lazy_ = true;
+  }
+  return index;
+}
+
+void WordIndex::CheckBlock(std::size_t b) const {
+  // Which array the block is of, and where it lies in the file.
+  std::size_t first = 0;
+  for (const auto& [bytes, element] : Arrays()) {
+    const std::size_t count = BlocksOf(bytes.size());
+    if (b < first + count) {
+      const std::size_t from = (b - first) * kBlock;
+      const std::uint64_t sum =
+          BlockChecksum(bytes.subspan(from, std::min(kBlock, bytes.size() - from)));
+      std::uint64_t stored;
+      std::memcpy(&stored, sums_ + 8 * b, 8);
+      if (sum != stored) Damaged("index file: a block's checksum");
+      checked_[b] = true;
+      return;
+    }
+    first += count;
+  }
+  Damaged("index file: no such block");
+}
+
+template <bool kLazy>
+std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
+  const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
   matches.reserve(64);
-  if (slots_.empty()) return matches;
+  const std::size_t words = read.Words();
+  // The words of the group that begins at word `first`, all starting at `start`.
+  const auto add_group = [&](std::size_t first, int start) {
+    for (std::size_t w = first;; ++w) {
+      const std::uint16_t cost = read.Cost(w);
+      matches.push_back({start, cost & ~kLastOfGroup, read.Word(w)});
+      if (cost & kLastOfGroup) break;
+    }
+  };
+  const std::size_t slots = slots_.size;
   for (std::size_t start = 0; start < digits.size(); ++start) {
     std::uint32_t hash = kDigitHashStart;
     for (std::size_t end = start; end < digits.size() && end - start < longest_; ++end) {
@@ -254,22 +590,72 @@ std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
       if (end + 1 - start < shortest_) continue;
       const std::string_view run = digits.substr(start, end + 1 - start);
       if (run.size() <= kShortDigits) {
-        const std::uint32_t group = short_groups_[ShortKey(run)];
-        if (group != kNone) AddGroup(group, static_cast<int>(start), matches);
+        const std::uint32_t group = read.Group(read.At(short_groups_, ShortKey(run)));
+        if (group != kNone) add_group(group, static_cast<int>(start));
         continue;
       }
       // No longer run from this start has a word either.
-      if (!MayBegin(run)) break;
+      if (!read.MayBegin(run)) break;
       const auto tag = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
-      for (std::size_t s = SlotOf(hash); tags_[s] != 0; s = (s + 1 == slots_.size()) ? 0 : s + 1) {
-        if (tags_[s] != tag || !Dials(order_[slots_[s]], run)) continue;
-        AddGroup(slots_[s], static_cast<int>(start), matches);
-        break;
+      std::size_t s = static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
+      // At most every slot once, whatever the tags of a damaged file say.
+      for (std::size_t probes = 0; probes < slots && read.At(tags_, s) != 0; ++probes) {
+        if (read.At(tags_, s) == tag) {
+          const std::uint32_t group = read.Group(read.At(slots_, s));
+          if (group != kNone && read.Dials(read.Word(group), run)) {
+            add_group(group, static_cast<int>(start));
+            break;
+          }
+        }
+        s = s + 1 == slots ? 0 : s + 1;
       }
     }
   }
-  AddOverlong(digits, matches);
+
+  // The words that may run past the end. The words whose digits begin with
+  // the run from `start` to the end stand together; those with 1 to
+  // kLongestOverrun letters more run on.
+  for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
+    const std::string_view rest = digits.substr(start);
+    // A word that runs on has more letters than the run has digits.
+    if (!read.MayBegin(rest)) continue;
+    const std::size_t bucket = DigitValue(rest.substr(0, 4));
+    const std::size_t first = read.At(buckets_, bucket), last = read.At(buckets_, bucket + 1);
+    if (first > last || last > words) Damaged("index file: a bucket out of bounds");
+    // The first word whose digits do not sort before `rest`, then the first
+    // that sorts after; only the lengths of those between are read on.
+    std::size_t low = first, high = last;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (read.CompareDigits(mid, rest) < 0) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    std::size_t end = low;
+    high = last;
+    while (end < high) {
+      const std::size_t mid = end + (high - end) / 2;
+      if (read.CompareDigits(mid, rest) <= 0) {
+        end = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    for (std::size_t w = low; w < end; ++w) {
+      const std::string_view word = read.Word(w);
+      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
+        matches.push_back({static_cast<int>(start), read.Cost(w) & ~kLastOfGroup, word});
+      }
+    }
+  }
   return matches;
+}
+
+std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
+  if (slots_.size == 0) return {};
+  return lazy_ ? MatchesOf<true>(digits) : MatchesOf<false>(digits);
 }
 
 }  // namespace keylex

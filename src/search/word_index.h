@@ -1,11 +1,18 @@
 // A dictionary index for many numbers: every word of the loaded lists, found by
 // the digits it dials through a hash table of digit strings, and by the digits
-// it begins with through the words sorted by their digits.
+// it begins with through the words sorted by their digits. The index is either
+// built from the lists or opened on the bytes of an index file that a built
+// one wrote (WriteFile), looked up in place; every read of an opened one is
+// checked, so that no bytes can make it read out of bounds.
 #ifndef KEYLEX_SEARCH_WORD_INDEX_H_
 #define KEYLEX_SEARCH_WORD_INDEX_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +22,21 @@
 
 namespace keylex {
 
+// An index file that is not what it must be: another format or key, cut
+// short, or bytes that differ from those written (found by a block's
+// checksum, or by a value that points outside its array).
+class DamagedIndex : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class WordIndex {
  public:
   // Words shorter than `shortest` letters are left out, and so are the
   // entries KeepsWord() refuses.
   WordIndex(Keypad keypad, std::size_t shortest);
+  WordIndex(WordIndex&&) = default;
+  WordIndex& operator=(WordIndex&&) = default;
 
   // Makes room for lists of `list_bytes` bytes in all, so that Add() moves no
   // block; room that stays unused costs address space, not memory.
@@ -35,76 +52,130 @@ class WordIndex {
 
   // Every word that dials a run of `digits` ('0' to '9'), and every word that
   // begins with the digits from some start to the end and runs on past them
-  // (see kLongestOverrun), each (start, word) once. Views into the index. Only
-  // after Build().
+  // (see kLongestOverrun), each (start, word) once. Views into the index (or
+  // the file it was opened on). Only after Build() or Open(). Throws
+  // DamagedIndex when an opened file proves damaged; a built index never does.
   std::vector<WordMatch> Matches(std::string_view digits) const;
 
   // The words added so far, duplicates included.
-  std::size_t added() const { return starts_.size() - 1; }
+  std::size_t added() const { return added_starts_.size() - 1; }
 
   // The distinct words kept.
-  std::size_t size() const { return kept_; }
+  std::size_t size() const { return costs_.size; }
+
+  // The index file of a built index: a header holding `key` (what the index
+  // was made from, compared by Open()), the checksums of the file's blocks
+  // and where each array is, then the arrays. Handed to `write` in pieces, in
+  // order; stops at the first piece `write` refuses (returns false).
+  bool WriteFile(std::string_view key,
+                 const std::function<bool(std::span<const std::byte>)>& write) const;
+
+  // The key an index file was written with, after the checks of its header.
+  // Throws DamagedIndex when the header is damaged or of another format.
+  static std::string_view KeyOf(std::span<const std::byte> file);
+
+  // How much of an opened file is checked against its checksums before use.
+  enum class Check {
+    kAsRead,  // each block when a lookup first reads it: cheap for a few numbers
+    kAtOnce,  // every block now: lookups then check nothing more than bounds
+  };
+
+  // The index in an index file written for `key` with the same keypad and
+  // `shortest` (which the key must name). The bytes are read in place and
+  // must stay while the index does; `keep` is held by it for that. Throws
+  // DamagedIndex when the file is damaged, of another format or of another
+  // key.
+  static WordIndex Open(std::span<const std::byte> file, std::string_view key, Keypad keypad,
+                        std::size_t shortest, Check check, std::shared_ptr<const void> keep);
 
  private:
-  static constexpr std::uint32_t kNone = 0xffffffffu;
-  // The mark on the last word of a group in order_.
-  static constexpr std::uint32_t kLastOfGroup = 0x80000000u;
+  // An array of the index: its own (built) or in the file, and where its
+  // first checksum block is.
+  template <typename T>
+  struct Array {
+    const T* data = nullptr;
+    std::size_t size = 0;
+    std::size_t first_block = 0;
+  };
 
-  std::string_view Word(std::uint32_t w) const {
-    w &= ~kLastOfGroup;
-    return std::string_view(letters_).substr(starts_[w], starts_[w + 1] - starts_[w]);
-  }
-  std::uint32_t HashOf(std::uint32_t w) const;
-  bool Dials(std::uint32_t w, std::string_view digits) const;
-  // Negative, 0 or positive as the digits of word w's first digits.size()
-  // letters (all of them when it is shorter) sort before, equal or after
-  // `digits`; a shorter word that agrees sorts before.
-  int CompareDigits(std::uint32_t w, std::string_view digits) const;
-  bool SameDigits(std::uint32_t v, std::uint32_t w) const;
-  // Adds the words of the group at order_[first], all starting at `start`.
-  void AddGroup(std::size_t first, int start, std::vector<WordMatch>& matches) const;
-  void AddOverlong(std::string_view digits, std::vector<WordMatch>& matches) const;
-  std::size_t SlotOf(std::uint32_t hash) const;
-  // False when no word of run.size() letters or more begins with the digits
-  // of `run` (its first kPrefixTableDigits when it is longer): no run that
-  // starts the same can be dialled by a word. A run of fewer than
-  // kShortDigits + 1 digits always may.
-  bool MayBegin(std::string_view run) const;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  // The mark in costs_ on the last word of a group; costs are far below it.
+  static constexpr std::uint16_t kLastOfGroup = 0x8000u;
 
   // Runs of up to kShortDigits digits are looked up directly, and runs of
   // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
   // table of bits each.
   static constexpr std::size_t kShortDigits = 3;
   static constexpr std::size_t kPrefixTableDigits = 6;
+  static constexpr std::size_t kPrefixTables = kPrefixTableDigits - kShortDigits;
 
-  const WordByteTable& bytes_;
+  template <bool kLazy>
+  class Reader;
+  template <bool kLazy>
+  std::vector<WordMatch> MatchesOf(std::string_view digits) const;
+
+  std::string_view AddedWord(std::uint32_t w) const {
+    return std::string_view(added_letters_)
+        .substr(added_starts_[w], added_starts_[w + 1] - added_starts_[w]);
+  }
+  // Word w of the built arrays, unchecked: only while building.
+  std::string_view BuiltWord(std::size_t w) const {
+    return std::string_view(letters_.data + starts_.data[w], starts_.data[w + 1] - starts_.data[w]);
+  }
+  int CompareBuiltDigits(std::size_t w, std::string_view digits) const;
+  // Checks block b against its checksum the first time; throws DamagedIndex.
+  void CheckBlock(std::size_t b) const;
+  // The arrays in the order of the file, as bytes, each with its element size.
+  std::vector<std::pair<std::span<const std::byte>, std::size_t>> Arrays() const;
+
+  const WordByteTable* bytes_;
   std::size_t shortest_;
-  std::string letters_;                // every word's letters, one after another
-  std::vector<std::uint32_t> starts_;  // word w is letters_[starts_[w], starts_[w + 1])
-  std::vector<std::uint8_t> levels_;   // until Build()
-  std::vector<std::uint16_t> costs_;   // WordCost() of each word kept, after Build()
-  // The words kept, in the order of their digit strings (then their letters):
-  // the words of one digit string, a group, stand together, the last one
-  // marked kLastOfGroup.
-  std::vector<std::uint32_t> order_;
-  // The hash table of the groups: the index into order_ of a group's first
-  // word, and the top byte of its hash (never 0; 0 marks an empty slot), which
-  // spares most probes a look at the word and an unsuccessful probe any look
-  // past the tags.
-  std::vector<std::uint32_t> slots_;
-  std::vector<std::uint8_t> tags_;
+  std::size_t longest_ = 0;
+
+  // The lists as added, until Build().
+  std::string added_letters_;                // every word's letters, one after another
+  std::vector<std::uint32_t> added_starts_;  // word w is [added_starts_[w], added_starts_[w + 1])
+  std::vector<std::uint8_t> levels_;
+  std::string folded_;  // the entry being added
+
+  // The index. Words are numbered in the order of their digit strings (then
+  // their letters): the words of one digit string, a group, stand together,
+  // the last one marked kLastOfGroup in its cost, and so do those that begin
+  // with the same digits. Word w is letters_[starts_[w], starts_[w + 1]).
+  Array<char> letters_;
+  Array<std::uint32_t> starts_;
+  Array<std::uint16_t> costs_;  // WordCost() of each word, and the group mark
+  // The hash table of the groups: a group's first word, and the top byte of
+  // its hash (never 0; 0 marks an empty slot), which spares most probes a
+  // look at the word and an unsuccessful probe any look past the tags.
+  Array<std::uint32_t> slots_;
+  Array<std::uint8_t> tags_;
   // short_groups_[ShortKey(run)]: the group of a run of 1 to kShortDigits
   // digits, kNone when no word dials it.
-  std::vector<std::uint32_t> short_groups_;
+  Array<std::uint32_t> short_groups_;
   // prefixes_[n - kShortDigits - 1]: bit d is set when some word of n letters
   // or more begins with the n digits of the number d.
-  std::vector<std::uint64_t> prefixes_[kPrefixTableDigits - kShortDigits];
-  // order_[b[n], b[n + 1]) are the words whose digits begin with the four
-  // digits of n: where words that may run past a number's end are looked for.
-  std::vector<std::uint32_t> buckets_;
-  std::string folded_;  // the entry being added
-  std::size_t kept_ = 0;
-  std::size_t longest_ = 0;
+  Array<std::uint64_t> prefixes_[kPrefixTables];
+  // Words [b[n], b[n + 1]) are those whose digits begin with the four digits
+  // of n: where words that may run past a number's end are looked for.
+  Array<std::uint32_t> buckets_;
+
+  // The arrays of a built index (an opened one's are in its file).
+  struct Built {
+    std::string letters;
+    std::vector<std::uint32_t> starts, slots, short_groups, buckets;
+    std::vector<std::uint16_t> costs;
+    std::vector<std::uint8_t> tags;
+    std::vector<std::uint64_t> prefixes[kPrefixTables];
+  };
+  std::unique_ptr<Built> built_;
+
+  // Of an opened file: what keeps its bytes, the checksum of each block, and
+  // which blocks have been checked (Check::kAsRead).
+  std::shared_ptr<const void> keep_;
+  const std::byte* sums_ = nullptr;
+  mutable std::vector<bool> checked_;
+  bool lazy_ = false;
 };
 
 // The hash of a digit string, continued by one digit value 0-9. Words and runs
@@ -113,6 +184,10 @@ inline std::uint32_t ContinueDigitHash(std::uint32_t hash, unsigned digit) {
   return (hash ^ (digit + 1)) * 16777619u;
 }
 inline constexpr std::uint32_t kDigitHashStart = 2166136261u;
+
+// A 64-bit checksum of `bytes`: four lanes of multiply and xor, 32 bytes a
+// step. Not a cryptographic hash: it finds damage, not forgery.
+std::uint64_t BlockChecksum(std::span<const std::byte> bytes);
 
 }  // namespace keylex
 

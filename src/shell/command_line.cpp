@@ -1,12 +1,15 @@
-// Running the search commands: the numbers of a few arguments are answered in
-// one pass over the word lists, many numbers (arguments or lines of standard
-// input) through an index built once; every number gets its answer written in
-// the same forms whichever way it came.
+// Running the search commands: numbers are looked up in the index of the word
+// lists, kept between runs in the index cache; without a cache the numbers of
+// a few arguments are answered in one pass over the lists instead, and many
+// numbers (arguments or lines of standard input) through an index built for
+// the run. Every number gets its answer written in the same forms whichever
+// way it came.
 #include "shell/command_line.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +22,7 @@
 #include "search/word_index.h"
 #include "shell/command_io.h"
 #include "shell/command_options.h"
+#include "shell/index_cache.h"
 #include "shell/typed_text.h"
 #include "shell/version.h"
 #include "shell/word_lists.h"
@@ -151,8 +155,9 @@ PhoneNumber ReadNumber(std::string_view typed, const Request& request) {
 
 // Lists of --dictionary must each give a word, else the user's file is not
 // what they think it is.
-void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& files,
-                   const CommandLineSetting& setting, WordIndex& index) {
+WordIndex BuildIndex(const Request& request, const std::vector<WordListFile>& files,
+                     const CommandLineSetting& setting) {
+  WordIndex index(request.keypad, kShortestWord);
   index.ReserveFor(SizeOfWordLists(files));
   std::size_t before = 0;
   ReadWordLists(
@@ -165,11 +170,13 @@ void ReadIntoIndex(const Request& request, const std::vector<WordListFile>& file
       },
       setting.pipe_wait_ms);
   index.Build();
+  return index;
 }
 
 // Answers each line of standard input, each before the next line is awaited.
-void AnswerLines(const Request& request, int in, const WordIndex& index, Answers& answers,
-                 OutputWriter& out) {
+void AnswerLines(const Request& request, int in,
+                 const std::function<std::vector<WordMatch>(std::string_view)>& matches_of,
+                 Answers& answers, OutputWriter& out) {
   LineReader lines(in, kLongestNumberText);
   std::string_view line;
   for (LineReader::Got got; (got = lines.Next(line)) != LineReader::Got::kEnd;) {
@@ -189,7 +196,7 @@ void AnswerLines(const Request& request, int in, const WordIndex& index, Answers
       } catch (const SearchError& error) {
         answers.Invalid(Trimmed(line), error.what(), at);
       }
-      if (number) answers.Spell(Trimmed(line), *number, index.Matches(number->spelled()), at);
+      if (number) answers.Spell(Trimmed(line), *number, matches_of(number->spelled()), at);
     }
     // Each answer is out before the program waits for the next line.
     if (!lines.HasBufferedLine()) out.Flush();
@@ -222,36 +229,72 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
                  "keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n");
   }
 
-  const auto files = ChooseWordLists(setting.dictionary_dir, request.dictionaries, request.level,
-                                     setting.scowl_dir);
+  // The default lists' index, from the cache when it holds one for the lists
+  // as they are (the lists it was made of are then known without choosing
+  // them again).
+  std::optional<IndexCache> cache;
+  if (!setting.cache_dir.empty() && request.dictionaries.empty() && !setting.scowl_dir) {
+    cache.emplace(setting.cache_dir, IndexQuestion{request.keypad, kShortestWord, request.level,
+                                                   setting.dictionary_dir});
+  }
+  std::vector<WordListFile> files;
+  std::optional<WordIndex> index;
+  if (cache) {
+    index = cache->Load(read_input ? WordIndex::Check::kAtOnce : WordIndex::Check::kAsRead, files);
+  }
+  const auto choose = [&] {
+    files = ChooseWordLists(setting.dictionary_dir, request.dictionaries, request.level,
+                            setting.scowl_dir);
+  };
+  if (!index) choose();
   Answers answers(request, out, streams.err, request.operands.size() > 1 || read_input);
   if (request.dictionaries.empty() && files.size() == 1 && files[0].level == 0) {
     answers.Message(0, "the scowl word lists are missing; reading " + files[0].path +
                            ", whose words are all equally common (install the scowl package)");
   }
-  const bool scan = !read_input && count <= kScannedNumbers && request.dictionaries.empty();
+  // A new index of the lists, kept in the cache when it can take it.
+  const auto build_and_keep = [&]() -> std::optional<WordIndex> {
+    if (!cache || !cache->Prepare(files)) return std::nullopt;
+    WordIndex built = BuildIndex(request, files, setting);
+    cache->Save(built);
+    return built;
+  };
+  if (!index) index = build_and_keep();
+  // Without an index, a few numbers are found in one pass over the lists,
+  // which costs far less than building one.
+  const bool scan = !index && !read_input && count <= kScannedNumbers && request.dictionaries.empty();
   std::optional<NumberScanner> scanner;
-  std::optional<WordIndex> index;
   if (scan) {
     scanner.emplace(request.keypad, digits, kShortestWord);
     ReadWordLists(
         files, [&](std::string_view list, int level) { scanner->Scan(list, level); }, nullptr,
         setting.pipe_wait_ms);
-  } else {
-    index.emplace(request.keypad, kShortestWord);
-    ReadIntoIndex(request, files, setting, *index);
+  } else if (!index) {
+    index = BuildIndex(request, files, setting);
   }
+  // A cached index that proves damaged is given up for one built from the
+  // lists (chosen again), which answers this number and the rest.
+  const auto matches_of = [&](std::string_view spelled) {
+    try {
+      return index->Matches(spelled);
+    } catch (const DamagedIndex&) {
+      choose();
+      index = build_and_keep();
+      if (!index) index = BuildIndex(request, files, setting);
+      return index->Matches(spelled);
+    }
+  };
 
   std::size_t n = 0;
   for (const std::string& operand : request.operands) {
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       answers.Spell(Trimmed(operand), number,
-                    scan ? scanner->Matches(n) : index->Matches(number.spelled()), 0);
+                    scan ? scanner->Matches(n) : matches_of(number.spelled()), 0);
       ++n;
       continue;
     }
-    AnswerLines(request, streams.in, *index, answers, out);
+    AnswerLines(request, streams.in, matches_of, answers, out);
   }
   out.Flush();
   return answers.Status();

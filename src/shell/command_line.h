@@ -17,6 +17,9 @@ struct CommandLineSetting {
   // A folder of scowl-style lists (english-words.10 ...) to read instead of
   // dictionary_dir's scowl/: the KEYLEXICONS_WORDS variable.
   std::optional<std::string> scowl_dir;
+  // The folder of the index cache (see IndexCache); empty for none. main
+  // takes it from the environment (CacheFolderFrom()).
+  std::string cache_dir;
   // How long a named pipe given as a word list may stay without a writer.
   int pipe_wait_ms = 10000;
 };

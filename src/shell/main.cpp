@@ -12,6 +12,7 @@
 #include "platform/standard_descriptors.h"
 #include "shell/command_line.h"
 #include "shell/full_screen_run.h"
+#include "shell/index_cache.h"
 #include "shell/program.h"
 
 namespace {
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
       if (const char* words = std::getenv("KEYLEXICONS_WORDS"); words && *words) {
         setting.scowl_dir = words;
       }
+      setting.cache_dir = keylex::CacheFolderFrom(
+          std::getenv("KEYLEXICONS_CACHE"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
       return keylex::RunCommandLine(args, streams, setting);
     } catch (const std::bad_alloc&) {
       std::fputs("keylexicons: out of memory\n", stderr);

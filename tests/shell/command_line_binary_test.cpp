@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -17,11 +18,12 @@ struct Output {
 };
 
 // Runs the program through the shell; `redirections` come after the program's
-// own (standard error to the output read here, input from `input`).
+// own (standard error to the output read here, input from `input`). `cache` is
+// its index cache folder, "0" for none.
 Output RunProgram(const std::string& args, const std::string& input = "/dev/null",
-                  const std::string& redirections = "") {
-  const std::string command =
-      std::string(KEYLEX_PROGRAM) + " " + args + " <" + input + " 2>&1 " + redirections;
+                  const std::string& redirections = "", const std::string& cache = "0") {
+  const std::string command = "KEYLEXICONS_CACHE='" + cache + "' " + std::string(KEYLEX_PROGRAM) +
+                              " " + args + " <" + input + " 2>&1 " + redirections;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, ""};
   std::string text;
@@ -53,8 +55,9 @@ TEST(CommandLineBinaryTest, FindsWellKnownSpellingsInTheInstalledLists) {
   EXPECT_LT(got, gnu);
 }
 
-// The two ways in (arguments: one scan of the lists; standard input: the
-// index) give the same answers, over many numbers of every kind.
+// The ways in give the same answers, over many numbers of every kind:
+// arguments (one scan of the lists without a cache) and standard input (an
+// index built for the run), and both through the index cache, cold and warm.
 TEST(CommandLineBinaryTest, ArgumentsAndStandardInputAgree) {
   std::mt19937 random(17);
   std::uniform_int_distribution<int> digit(0, 9), length(4, 12);
@@ -73,10 +76,18 @@ TEST(CommandLineBinaryTest, ArgumentsAndStandardInputAgree) {
   ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(fd, lines.data(), lines.size()));
   close(fd);
   const Output by_lines = RunProgram("--words --max 8", path);
-  unlink(path);
   const Output by_arguments = RunProgram("--words --max 8" + args);
   EXPECT_EQ(0, by_arguments.status);
   EXPECT_EQ(by_arguments.text, by_lines.text);
+  char folder[] = "/tmp/keylex_cache_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  for (const char* run : {"cold", "warm"}) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(by_arguments.text, RunProgram("--words --max 8" + args, "/dev/null", "", folder).text);
+    EXPECT_EQ(by_lines.text, RunProgram("--words --max 8", path, "", folder).text);
+  }
+  unlink(path);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {

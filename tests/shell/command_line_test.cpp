@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "convert/convert_screen.h"
+#include "shell/index_cache.h"
 #include "shell/version.h"
 
 namespace keylex {
@@ -695,6 +697,281 @@ TEST_F(CommandLineTest, EachAnswerIsOutBeforeTheNextLineIsAwaited) {
   program.join();
   EXPECT_EQ(0, status);
   for (const int fd : {to_program[0], from_program[0], from_program[1], streams.err}) close(fd);
+}
+
+// The index cache: a folder of the test's own, the one file in it, and what
+// the answers are without a cache.
+class IndexCacheTest : public CommandLineTest {
+ protected:
+  IndexCacheTest() {
+    WriteScowl({{10, "a\ni\ngot\nhot\njunk\npaint\npainter\npainters\nmuffin\nmuffins\nflower\n"
+                     "flowers\ncontact\ncontacts\nact\ncat\nbat\n"},
+                {35, "gnu\ngov\nlowers\nrain\nsago\nover\n"},
+                {70, "scion\ninter\nDomino's\n"}});
+    cache_ = dir_ / "cache";
+  }
+
+  // Runs with the cache off, then on; the answers with the cache on.
+  Result RunBoth(const std::vector<std::string_view>& args, const std::string& input,
+                 Result& off) {
+    setting_.cache_dir.clear();
+    off = Run(args, input);
+    setting_.cache_dir = cache_.string();
+    return Run(args, input);
+  }
+
+  // The cache's files (all but the temporary ones of a write never finished).
+  std::vector<fs::path> Files() {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(cache_)) return files;
+    for (const auto& entry : fs::directory_iterator(cache_)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  static ino_t Inode(const fs::path& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+
+  fs::path cache_;
+};
+
+TEST_F(IndexCacheTest, TheSameAnswersWithTheCacheOffColdAndWarm) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string input;
+  } cases[] = {
+      {{"--words", "724-6837"}, ""},
+      {{"--words", "--max", "5", "1-800-356-9377", "1-800-266-8228", "683-3467"}, ""},
+      {{"--words", "--keypad", "classic", "-e", "--max", "0", "228", "3664667"}, ""},
+      {{"--words", "--json", "--max", "2", "1-800-468-5865"}, ""},
+      {{"--words", "--level", "20", "724-6837"}, ""},
+      {{"--words", "0000"}, ""},
+      {{"--words"}, "683-3467\n1-800-356-9377 x12\nbogus!\n\n228\n1-800-366-4667\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    fs::remove_all(cache_);
+    Result off;
+    const Result cold = RunBoth(c.args, c.input, off);
+    EXPECT_EQ(off.out, cold.out);
+    EXPECT_EQ(off.err, cold.err);
+    EXPECT_EQ(off.status, cold.status);
+    const std::vector<fs::path> made = Files();
+    ASSERT_EQ(1u, made.size());
+    const ino_t inode = Inode(made[0]);
+    const Result warm = Run(c.args, c.input);
+    EXPECT_EQ(off.out, warm.out);
+    EXPECT_EQ(off.err, warm.err);
+    EXPECT_EQ(off.status, warm.status);
+    EXPECT_EQ(made, Files());
+    EXPECT_EQ(inode, Inode(made[0])) << "the warm run reads the file it found";
+  }
+  // One file for each keypad and level; --dictionary lists are not cached.
+  fs::remove_all(cache_);
+  Run({"--words", "228"});
+  Run({"--words", "--keypad", "classic", "228"});
+  Run({"--words", "--level", "35", "228"});
+  Run({"--words", "--dictionary", (dir_ / "scowl/english-words.10").string(), "228"});
+  EXPECT_EQ(3u, Files().size());
+  struct stat info;
+  ASSERT_EQ(0, stat(cache_.c_str(), &info));
+  EXPECT_EQ(0700u, info.st_mode & 0777);
+}
+
+// Each stamp of a list (its size, time and inode) rebuilds the index when it
+// changes, and the folder's stamp when a list is added.
+TEST_F(IndexCacheTest, AListThatChangesRebuildsTheIndex) {
+  const fs::path list = dir_ / "scowl/english-words.35";
+  const auto set_time = [](const fs::path& path, const timespec& when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  };
+  const auto time_of = [](const fs::path& path) {
+    struct stat info;
+    stat(path.c_str(), &info);
+    return info.st_mtim;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } cases[] = {
+      {"a word added", [&] { std::ofstream(list, std::ios::app) << "painted\n"; }},
+      {"a word changed in place, same size, a later time",
+       [&] {
+         const timespec before = time_of(list);
+         std::fstream file(list, std::ios::in | std::ios::out);
+         file.seekp(0);
+         file << "gnv";  // the same size: GNU-JUNK becomes GNV-JUNK, GOV-JUNK goes
+         file.seekp(4);
+         file << "gox";
+         file.close();
+         set_time(list, {before.tv_sec + 1, before.tv_nsec});
+       }},
+      {"replaced by another file of the same size and time",
+       [&] {
+         const timespec list_time = time_of(list), folder_time = time_of(list.parent_path());
+         const std::string text = Read("scowl/english-words.35");
+         Write("scowl/new", "pai" + text.substr(3));
+         set_time(dir_ / "scowl/new", list_time);
+         fs::rename(dir_ / "scowl/new", list);
+         set_time(list.parent_path(), folder_time);
+       }},
+      {"a list added to the folder",
+       [&] { Write("scowl/english-proper-names.35", "Painter\nMuffinz\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    fs::remove_all(cache_);
+    Result off;
+    RunBoth({"--words", "--max", "0", "724-6837", "683-3469", "468-5865"}, "", off);
+    const std::vector<fs::path> made = Files();
+    ASSERT_EQ(1u, made.size());
+    const ino_t inode = Inode(made[0]);
+    c.make();
+    const Result changed = RunBoth({"--words", "--max", "0", "724-6837", "683-3469", "468-5865"},
+                                   "", off);
+    EXPECT_NE(inode, Inode(made[0])) << "rebuilt";
+    EXPECT_EQ(off.out, changed.out);
+    EXPECT_EQ(made, Files());
+  }
+}
+
+TEST_F(IndexCacheTest, ADamagedOrForeignFileIsReplacedAndTheAnswersStayRight) {
+  const std::vector<std::string_view> args = {"--words", "--max", "0", "724-6837", "1-800-266-8228"};
+  const std::string input = "724-6837\n1-800-266-8228\n";
+  const auto resize = [](std::uintmax_t (*size)(std::uintmax_t)) {
+    return [size](const fs::path& file) { fs::resize_file(file, size(fs::file_size(file))); };
+  };
+  // Flips the byte at `at` (from the end when negative).
+  const auto flip = [](const fs::path& file, long at) {
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekg(at, at < 0 ? std::ios::end : std::ios::beg);
+    const std::streamoff where = bytes.tellg();
+    const char c = static_cast<char>(bytes.get());
+    bytes.seekp(where);
+    bytes.put(static_cast<char>(c ^ 0x20));
+  };
+  // The header's size, where the arrays begin (a 32-bit number at 32).
+  const auto header_size = [](const fs::path& file) {
+    std::ifstream bytes(file, std::ios::binary);
+    bytes.seekg(32);
+    std::uint32_t size = 0;
+    bytes.read(reinterpret_cast<char*>(&size), sizeof size);
+    return static_cast<long>(size);
+  };
+  // The last letter of the last word: the last byte of the file that is not
+  // padding.
+  const auto last_letter = [](const fs::path& file) {
+    std::ifstream bytes(file, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(bytes), {});
+    return static_cast<long>(text.find_last_not_of('\0'));
+  };
+  const struct {
+    const char* damage;
+    std::function<void(const fs::path&)> make;
+    bool in_batch;  // standard input (the file checked at once), else arguments
+  } cases[] = {
+      {"emptied", resize([](std::uintmax_t) -> std::uintmax_t { return 0; }), false},
+      {"cut inside the header", resize([](std::uintmax_t) -> std::uintmax_t { return 40; }), false},
+      {"cut inside the table of arrays",
+       resize([](std::uintmax_t) -> std::uintmax_t { return 150; }), false},
+      {"cut inside the arrays", resize([](std::uintmax_t n) { return n / 2; }), false},
+      {"one byte short", resize([](std::uintmax_t n) { return n - 1; }), false},
+      {"one byte short, in a batch", resize([](std::uintmax_t n) { return n - 1; }), true},
+      {"a byte of the header's numbers flipped", [&](const fs::path& f) { flip(f, 41); }, false},
+      {"a byte of the key flipped", [&](const fs::path& f) { flip(f, 250); }, false},
+      {"the first byte of the arrays flipped",
+       [&](const fs::path& f) { flip(f, header_size(f)); }, false},
+      {"a letter flipped", [&](const fs::path& f) { flip(f, last_letter(f)); }, false},
+      {"a letter flipped, in a batch", [&](const fs::path& f) { flip(f, last_letter(f)); }, true},
+      {"another file", [](const fs::path& f) { std::ofstream(f) << "not an index\n"; }, false},
+      {"the index of the other keypad",
+       [&](const fs::path& f) {
+         const fs::path own = dir_ / "own";
+         fs::rename(f, own);
+         Run({"--words", "--keypad", "classic", "228"});
+         std::vector<fs::path> files = Files();
+         ASSERT_EQ(1u, files.size());
+         fs::rename(files[0], f);
+         fs::remove(own);
+       },
+       false},
+      {"a symbolic link to a good copy",
+       [&](const fs::path& f) {
+         fs::rename(f, dir_ / "copy");
+         fs::create_symlink(dir_ / "copy", f);
+       },
+       false},
+  };
+  const std::vector<std::string_view> batch = {"--words", "--max", "0"};
+  setting_.cache_dir.clear();
+  const std::string by_args = Run(args).out, by_lines = Run(batch, input).out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    fs::remove_all(cache_);
+    setting_.cache_dir = cache_.string();
+    const auto run = [&] { return c.in_batch ? Run(batch, input) : Run(args); };
+    EXPECT_EQ(c.in_batch ? by_lines : by_args, run().out);
+    const std::vector<fs::path> made = Files();
+    ASSERT_EQ(1u, made.size());
+    c.make(made[0]);
+    const ino_t damaged_inode = Inode(made[0]);
+    const Result damaged = run();
+    EXPECT_EQ(c.in_batch ? by_lines : by_args, damaged.out);
+    EXPECT_EQ(0, damaged.status);
+    // Replaced by a good file, which the next run reads as it is.
+    EXPECT_EQ(made, Files());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made[0])));
+    const ino_t inode = Inode(made[0]);
+    EXPECT_NE(damaged_inode, inode) << "the damage was noticed";
+    EXPECT_EQ(c.in_batch ? by_lines : by_args, run().out);
+    EXPECT_EQ(inode, Inode(made[0]));
+  }
+}
+
+TEST_F(IndexCacheTest, WithoutAUsableFolderOrFileTheListsAnswer) {
+  Result off;
+  RunBoth({"--words", "724-6837"}, "", off);
+  const std::vector<fs::path> made = Files();
+  ASSERT_EQ(1u, made.size());
+  // A folder where the file would be is left alone.
+  fs::remove(made[0]);
+  fs::create_directories(made[0] / "inside");
+  Result again;
+  EXPECT_EQ(off.out, RunBoth({"--words", "724-6837"}, "", again).out);
+  const Result batch = RunBoth({"--words"}, "724-6837\n", again);
+  EXPECT_EQ(again.out, batch.out);
+  EXPECT_TRUE(fs::is_directory(made[0] / "inside"));
+  EXPECT_EQ(made, Files()) << "no temporary file left";
+  // A folder that cannot be made (a file where one of its folders would be).
+  Write("plain", "");
+  cache_ = dir_ / "plain/cache";
+  const Result unusable = RunBoth({"--words", "724-6837"}, "", again);
+  EXPECT_EQ(off.out, unusable.out);
+  EXPECT_EQ(0, unusable.status);
+}
+
+TEST(CacheFolderTest, FromTheEnvironment) {
+  const struct {
+    const char *own, *xdg, *home;
+    std::string folder;
+  } cases[] = {
+      {"/c", "/x", "/h", "/c"},
+      {"0", "/x", "/h", ""},
+      {"", "/x", "/h", ""},
+      {nullptr, "/x", "/h", "/x/keylexicons"},
+      {nullptr, "x", "/h", "/h/.cache/keylexicons"},
+      {nullptr, "", "/h", "/h/.cache/keylexicons"},
+      {nullptr, nullptr, "/h", "/h/.cache/keylexicons"},
+      {nullptr, nullptr, "", ""},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.folder, CacheFolderFrom(c.own, c.xdg, c.home))
+        << (c.own ? c.own : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ namespace {
 
 using keylex::quality::Example;
 
+// The program without its index cache, whose answers are the same.
 std::string RunProgram(const std::string& args) {
-  const std::string command = std::string(KEYLEX_PROGRAM) + " " + args + " 2>&1";
+  const std::string command = "KEYLEXICONS_CACHE=0 " + std::string(KEYLEX_PROGRAM) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string text;
