@@ -33,7 +33,7 @@ struct WordMatch {
 // four digits (FREE-411, AMP-2001). 26-RAZZ-1 pays that charge twice.
 inline constexpr int kWordCost = 400;
 inline constexpr int kKeptDigit = 450;
-inline constexpr int kOverrunLetter = 600;
+inline constexpr int kOverrunLetter = 200;
 inline constexpr int kOddBreak = 400;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each

@@ -102,7 +102,7 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"at most three letters past the end, covering at least four digits",
        "628-8737",
        {{"mattress\nmattresses\nmattressmaker\nmatt\n", 35}},
-       {"MATTRESS", "MATT-737", "MATTRESSES"}},
+       {"MATTRESS", "MATTRESSES", "MATT-737"}},
   };
   for (const Case& c : cases) Check(c);
 }
