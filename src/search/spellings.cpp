@@ -4,10 +4,16 @@
 // positions that one kept digit or one word leads to. Every cost is a sum over
 // segments plus a charge at each place a word meets a kept digit, which
 // depends only on the two segments there, so the merge is exact.
+//
+// The cost and words of each list's best entry are worked out first, in one
+// pass from the end; a source (a segment before the list of the position it
+// leads to) then joins a list's merge only once the entries still to come can
+// rank as its first one does, so that the sources and the lists below them that
+// no asked-for entry needs are never worked out.
 #include "search/spellings.h"
 
 #include <algorithm>
-#include <array>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <tuple>
@@ -17,37 +23,58 @@
 namespace keylex {
 namespace {
 
-constexpr int kUncovered = -1;
-constexpr int kEnd = -1;
-enum Kind { kWordFirst = 0, kDigitFirst = 1 };
+constexpr int kDigit = -1;  // the segment of an ending is a kept digit
+enum Kind : std::uint8_t { kWordFirst = 0, kDigitFirst = 1 };
+
+// How an ending ranks before its text is looked at: its cost in the high half
+// and its words in the low half, so that one comparison orders both.
+using Rank = std::uint64_t;
+constexpr Rank kNoRank = std::numeric_limits<Rank>::max();  // an empty list's best
+
+constexpr Rank RankOf(int cost, int words) {
+  return static_cast<Rank>(cost) << 32 | static_cast<std::uint32_t>(words);
+}
 
 // One ending of the spelled digits from some position: its first segment (a
 // word or a kept digit) and where its rest stands among the next position's
 // lists.
 struct Ending {
-  int cost = 0;
-  int words = 0;
-  int match = kUncovered;  // index into the matches, or kUncovered
-  int next = kEnd;         // index into the list of the position after the segment
+  Rank rank = 0;
+  int match = kDigit;  // index into the matches, or kDigit
+  int next = -1;       // index into the list of the position after the segment
   Kind next_kind = kWordFirst;
 };
 
-// An entry of a source's list while lists are merged: its cost and words, the
-// source and its index in the source's list.
-struct Candidate {
-  int cost, words, source, rest;
-  int end, match;        // where the source's segment ends; its match or kUncovered
-  int base, base_words;  // what the segment itself adds
+// A source of a list: a segment at the list's position before the list of
+// `next_kind` of the position `end` where it ends. Every entry of the source
+// is an entry of that list with `base` added; `first` is its best.
+struct Source {
+  Rank first = kNoRank;
+  Rank base = 0;
+  int match = kDigit;
+  int end = 0;
+  Kind next_kind = kWordFirst;
 };
 
-// A list of endings being merged: the entries so far, best first, and the
-// heap of each source's next candidate. The candidate last taken stays at the
-// back of the vector, out of the heap, until the list is asked for one more
-// entry: only then is its source's next entry worked out, so that asking for
-// the first few entries of a list works out no more of the lists below it.
+// A source's entry while a list is merged: its rank, the source (an index into
+// Ranker::sources_) and the entry of the list below it.
+struct Candidate {
+  Rank rank;
+  int source;
+  int rest;
+};
+
+// A list of endings being merged: the entries so far, best first, and the heap
+// of the next candidate of each source taken in so far. The sources not yet
+// taken in, sources_[pending, end), are in the order of their first entries.
+// The candidate last taken stays at the back of the vector, out of the heap,
+// until the list is asked for one more entry: only then is its source's next
+// entry worked out, so that asking for the first few entries of a list works
+// out no more of the lists below it.
 struct Merging {
   std::vector<Ending> list;
   std::vector<Candidate> heap;
+  int pending = 0, end = 0;
   bool started = false;
   bool taken = false;  // heap.back() is the candidate last taken
 };
@@ -55,20 +82,22 @@ struct Merging {
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
-  std::vector<std::vector<int>> starting;
-  std::vector<std::array<Merging, 2>> best;
+  std::vector<int> starting;     // the matches, by the position they start at
+  std::vector<int> starts;       // starting[starts[p], starts[p + 1]) start at p
+  std::vector<Source> sources;   // the sources of each list, a list's together
+  std::vector<Rank> best;        // best[2p + kind]: the rank of that list's best entry
+  std::vector<Merging> lists;    // lists[2p + kind]
+  std::string lead;
 
   void Reset(std::size_t positions) {
-    if (starting.size() < positions) starting.resize(positions);
-    if (best.size() < positions) best.resize(positions);
-    for (std::size_t p = 0; p < positions; ++p) {
-      starting[p].clear();
-      for (Merging& merging : best[p]) {
-        merging.list.clear();
-        merging.heap.clear();
-        merging.started = false;
-        merging.taken = false;
-      }
+    if (lists.size() < 2 * positions) lists.resize(2 * positions);
+    for (std::size_t l = 0; l < 2 * positions; ++l) {
+      Merging& merging = lists[l];
+      merging.list.clear();
+      merging.heap.clear();
+      merging.pending = merging.end = 0;
+      merging.started = false;
+      merging.taken = false;
     }
   }
 };
@@ -82,49 +111,184 @@ class Ranker {
         first_(static_cast<int>(number.first_spelled)),
         length_(static_cast<int>(number.digits.size()) - first_),
         keep_(keep),
-        starting_((workspace.Reset(static_cast<std::size_t>(length_ + 1)), workspace.starting)),
-        best_(workspace.best) {
-    for (int m = 0; m < static_cast<int>(matches.size()); ++m) {
-      const WordMatch& match = matches[m];
-      if (match.start < 0 || match.start >= length_) continue;
-      const int past = match.start + static_cast<int>(match.word.size()) - length_;
-      if (past > static_cast<int>(kLongestOverrun)) continue;
-      starting_[match.start].push_back(m);
-    }
+        sources_(workspace.sources),
+        best_(workspace.best),
+        lead_(workspace.lead),
+        lists_(workspace.lists) {
+    if (length_ <= 0) return;
+    lead_.clear();
     for (int digit = 0; digit < first_; ++digit) {
       lead_ += number_.gaps[digit];
       lead_ += number_.digits[digit];
     }
-    // The empty ending at the end counts as a word there, so that a kept last
-    // digit meets no word.
-    best_[length_][kWordFirst].list.push_back(Ending{});
-    best_[length_][kWordFirst].started = best_[length_][kDigitFirst].started = true;
+    // A spelling's text: the lead, every separator at most once, a letter or
+    // digit a digit and a "-" before each segment, the letters past the end,
+    // the extension.
+    longest_text_ = lead_.size() + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
+                    number_.extension.size();
+    for (int at = first_; at <= first_ + length_; ++at) longest_text_ += number_.gaps[at].size();
+    workspace.Reset(static_cast<std::size_t>(length_ + 1));
+    SortByStart(workspace);
+    MakeSources(workspace);
   }
 
-  std::vector<std::string> Spellings(std::size_t max) {
-    std::vector<std::string> spellings;
-    if (length_ <= 0) return spellings;
-    // The two lists of the start, merged.
-    std::size_t at[2] = {0, 0};
-    while (max == 0 || spellings.size() < max) {
+  // Whether there is a next spelling; if so, its ending at position 0.
+  bool Next(Ending& spelling) {
+    if (length_ <= 0) return false;
+    // The two lists of the start, merged; the ending of kept digits alone is
+    // no spelling.
+    while (true) {
       int chosen = -1;
       for (const Kind kind : {kWordFirst, kDigitFirst}) {
-        if (!Has(0, kind, at[kind])) continue;
-        if (chosen < 0 ||
-            Compare(0, best_[0][kind].list[at[kind]], best_[0][chosen].list[at[chosen]]) < 0) {
+        if (!Has(0, kind, at_[kind])) continue;
+        if (chosen < 0 || Compare(0, Entry(0, kind, at_[kind]), Entry(0, chosen, at_[chosen])) < 0) {
           chosen = kind;
         }
       }
-      if (chosen < 0) break;
-      const Ending ending = best_[0][chosen].list[at[chosen]++];
-      if (ending.words > 0) spellings.push_back(Render(ending));
+      if (chosen < 0) return false;
+      spelling = Entry(0, chosen, at_[chosen]++);
+      if (static_cast<std::uint32_t>(spelling.rank) > 0) return true;
     }
-    return spellings;
+  }
+
+  // Separators typed between a digit and a word give way to "-", except that a
+  // parenthesis stays with the digits it encloses: (800)-FLOWERS, FLOWERS-(800).
+  // The digits before the spelled ones are written as typed.
+  void Render(Ending ending, std::string& text) const {
+    const std::size_t from = text.size();
+    text.resize(from + longest_text_);
+    char* out = text.data() + from;
+    const auto put = [&out](std::string_view piece) {
+      for (const char c : piece) *out++ = c;
+    };
+    put(lead_);
+    int position = 0;
+    bool after_word = false;
+    while (true) {
+      const int at = first_ + position;
+      const std::string_view gap = number_.gaps[at];
+      if (ending.match == kDigit) {
+        if (after_word) {
+          *out++ = '-';
+          if (const auto open = gap.find('('); open != std::string_view::npos) put(gap.substr(open));
+        } else {
+          put(gap);
+        }
+        *out++ = number_.digits[at];
+        after_word = false;
+      } else {
+        if (at > 0) {
+          if (const auto close = gap.rfind(')'); !after_word && close != std::string_view::npos) {
+            put(gap.substr(0, close + 1));
+          }
+          *out++ = '-';
+        }
+        for (const char c : matches_[ending.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+        after_word = true;
+      }
+      position += SegmentLength(position, ending);
+      if (position >= length_) break;
+      ending = Entry(position, ending.next_kind, ending.next);
+    }
+    if (!after_word) put(number_.gaps[first_ + length_]);
+    put(number_.extension);
+    text.resize(static_cast<std::size_t>(out - text.data()));
   }
 
  private:
+  // The matches that can be used, by the position they start at: a counting
+  // sort, the matches of one start in their given order.
+  void SortByStart(Workspace& workspace) {
+    std::vector<int>& starts = workspace.starts;
+    starts.assign(static_cast<std::size_t>(length_ + 2), 0);
+    for (const WordMatch& match : matches_) {
+      if (Usable(match)) ++starts[static_cast<std::size_t>(match.start + 2)];
+    }
+    for (int p = 2; p <= length_ + 1; ++p) starts[p] += starts[p - 1];
+    workspace.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
+    for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
+      if (Usable(matches_[m])) workspace.starting[starts[matches_[m].start + 1]++] = m;
+    }
+  }
+
+  bool Usable(const WordMatch& match) const {
+    if (match.start < 0 || match.start >= length_) return false;
+    const int past = match.start + static_cast<int>(match.word.size()) - length_;
+    return past <= static_cast<int>(kLongestOverrun);
+  }
+
+  // Every list's sources with what each adds, and the rank of every list's
+  // best entry, from the end to the start.
+  void MakeSources(const Workspace& workspace) {
+    sources_.clear();
+    best_.assign(static_cast<std::size_t>(2 * (length_ + 1)), kNoRank);
+    // The empty ending at the end counts as a word there, so that a kept last
+    // digit meets no word.
+    best_[ListOf(length_, kWordFirst)] = 0;
+    Merging& last = lists_[ListOf(length_, kWordFirst)];
+    last.list.push_back(Ending{});
+    last.started = lists_[ListOf(length_, kDigitFirst)].started = true;
+    for (int position = length_ - 1; position >= 0; --position) {
+      const int digit_first = BeginSources(position, kDigitFirst);
+      for (const Kind next : {kWordFirst, kDigitFirst}) {
+        AddSource(position, kDigit, position + 1, next);
+      }
+      EndSources(position, kDigitFirst, digit_first);
+      const int word_first = BeginSources(position, kWordFirst);
+      for (int s = workspace.starts[position]; s < workspace.starts[position + 1]; ++s) {
+        const int match = workspace.starting[s];
+        const int end =
+            std::min(length_, position + static_cast<int>(matches_[match].word.size()));
+        for (const Kind next : {kWordFirst, kDigitFirst}) AddSource(position, match, end, next);
+      }
+      EndSources(position, kWordFirst, word_first);
+    }
+  }
+
+  int BeginSources(int position, Kind kind) {
+    lists_[ListOf(position, kind)].pending = static_cast<int>(sources_.size());
+    return static_cast<int>(sources_.size());
+  }
+
+  // The sources added since `begin` are those of the list; its best entry is
+  // the best of their first entries.
+  void EndSources(int position, Kind kind, int begin) {
+    Merging& merging = lists_[ListOf(position, kind)];
+    merging.end = static_cast<int>(sources_.size());
+    Rank best = kNoRank;
+    for (int s = begin; s < merging.end; ++s) best = std::min(best, sources_[s].first);
+    best_[ListOf(position, kind)] = best;
+  }
+
+  // Adds the source of segment `match` at `position` before list `next` of
+  // `end`, unless that list is empty.
+  void AddSource(int position, int match, int end, Kind next) {
+    const Rank below = best_[ListOf(end, next)];
+    if (below == kNoRank) return;
+    int cost = 0, words = 0;
+    if (match == kDigit) {
+      cost = kKeptDigit;
+      if (next == kWordFirst && end < length_) cost += BreakCost(end, true);
+    } else {
+      const WordMatch& word = matches_[match];
+      cost = word.cost + kWordCost;
+      const int past = position + static_cast<int>(word.word.size()) - length_;
+      if (past > 0) cost += past * kOverrunLetter;
+      words = 1;
+      if (next == kDigitFirst) cost += BreakCost(end, false);
+    }
+    const Rank base = RankOf(cost, words);
+    sources_.push_back(Source{base + below, base, match, end, next});
+  }
+
+  static int ListOf(int position, int kind) { return 2 * position + kind; }
+
+  const Ending& Entry(int position, int kind, std::size_t index) const {
+    return lists_[ListOf(position, kind)].list[index];
+  }
+
   int SegmentLength(int position, const Ending& ending) const {
-    if (ending.match == kUncovered) return 1;
+    if (ending.match == kDigit) return 1;
     return std::min(static_cast<int>(matches_[ending.match].word.size()), length_ - position);
   }
 
@@ -138,40 +302,15 @@ class Ranker {
     return usual ? 0 : kOddBreak;
   }
 
-  // The ending made of segment `match` at `position` before entry `rest` of
-  // list `kind` of the position after it.
-  // With `rest` -1, the segment's own cost alone.
-  Ending Extend(int position, int match, int rest_position, Kind kind, int rest) const {
-    Ending ending{0, 0, match, rest, kind};
-    if (rest >= 0) {
-      ending.cost = best_[rest_position][kind].list[rest].cost;
-      ending.words = best_[rest_position][kind].list[rest].words;
-    }
-    if (match == kUncovered) {
-      ending.cost += kKeptDigit;
-      if (kind == kWordFirst && rest_position < length_)
-        ending.cost += BreakCost(rest_position, true);
-    } else {
-      const WordMatch& word = matches_[match];
-      ending.cost += word.cost + kWordCost;
-      const int past = position + static_cast<int>(word.word.size()) - length_;
-      if (past > 0) ending.cost += past * kOverrunLetter;
-      ending.words += 1;
-      if (kind == kDigitFirst) ending.cost += BreakCost(rest_position, false);
-    }
-    return ending;
-  }
-
   // Negative when ending `a` ranks before `b`, both starting at `position`.
   int Compare(int position, const Ending& a, const Ending& b) const {
-    if (a.cost != b.cost) return a.cost < b.cost ? -1 : 1;
-    if (a.words != b.words) return a.words < b.words ? -1 : 1;
+    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
     return CompareText(position, a, b);
   }
 
   // The letters and digits position by position; where they agree, the ending
   // whose word goes on comes before the one that starts a new segment there.
-  int CompareText(int position, Ending a, Ending b) const {
+  [[gnu::noinline]] int CompareText(int position, Ending a, Ending b) const {
     int start_a = position, start_b = position;
     for (int p = position; p < length_; ++p) {
       const char ca = CharacterAt(a, start_a, p), cb = CharacterAt(b, start_b, p);
@@ -180,25 +319,25 @@ class Ranker {
       if (new_a != new_b) return new_a ? 1 : -1;
       if (p + 1 == length_) break;
       if (p + 1 == start_a + SegmentLength(start_a, a)) {
-        a = best_[p + 1][a.next_kind].list[a.next];
+        a = Entry(p + 1, a.next_kind, a.next);
         start_a = p + 1;
       }
       if (p + 1 == start_b + SegmentLength(start_b, b)) {
-        b = best_[p + 1][b.next_kind].list[b.next];
+        b = Entry(p + 1, b.next_kind, b.next);
         start_b = p + 1;
       }
     }
     // Equal over the digits: the last word that runs on least first, then the
     // letters past the end.
     const auto word = [this](const Ending& e) {
-      return e.match == kUncovered ? std::string_view() : matches_[e.match].word;
+      return e.match == kDigit ? std::string_view() : matches_[e.match].word;
     };
     if (word(a).size() != word(b).size()) return word(a).size() < word(b).size() ? -1 : 1;
     return word(a).compare(word(b));
   }
 
   char CharacterAt(const Ending& ending, int start, int p) const {
-    if (ending.match == kUncovered) return number_.digits[first_ + p];
+    if (ending.match == kDigit) return number_.digits[first_ + p];
     return static_cast<char>(matches_[ending.match].word[p - start] - 'a' + 'A');
   }
 
@@ -206,16 +345,15 @@ class Ranker {
   // if need be: each list is the merge of its sources' sorted lists (a kept
   // digit or a word before each list of the position it leads to), through a
   // heap of each source's next candidate, and only as far as it is asked for.
-  // A source adds the same cost to every entry of its list.
-  bool Has(int position, Kind kind, std::size_t index) {
+  bool Has(int position, int kind, std::size_t index) {
     // Most asks are for an entry already worked out.
-    if (index < best_[position][kind].list.size()) return true;
+    if (index < lists_[ListOf(position, kind)].list.size()) return true;
     return Extends(position, kind, index);
   }
 
   // Has() for an entry not yet worked out.
-  [[gnu::noinline]] bool Extends(int position, Kind kind, std::size_t index) {
-    Merging& merging = best_[position][kind];
+  [[gnu::noinline]] bool Extends(int position, int kind, std::size_t index) {
+    Merging& merging = lists_[ListOf(position, kind)];
     if (!merging.started) Start(position, kind);
     const auto later = [this, position](const Candidate& a, const Candidate& b) {
       return Later(position, a, b);
@@ -230,6 +368,18 @@ class Ranker {
           heap.pop_back();
         }
       }
+      // A source joins once its first entry ranks no lower than the best
+      // candidate: no entry of a source still waiting can come before that
+      // candidate, which a tie leaves to the text to decide.
+      while (merging.pending < merging.end &&
+             (heap.empty() || sources_[merging.pending].first <= heap.front().rank)) {
+        const int s = merging.pending++;
+        const Source& source = sources_[s];
+        Has(source.end, source.next_kind, 0);
+        assert(source.base + Entry(source.end, source.next_kind, 0).rank == source.first);
+        heap.push_back(Candidate{source.first, s, 0});
+        std::push_heap(heap.begin(), heap.end(), later);
+      }
       if (heap.empty()) break;
       std::pop_heap(heap.begin(), heap.end(), later);
       merging.list.push_back(EndingOf(heap.back()));
@@ -238,95 +388,34 @@ class Ranker {
     return index < merging.list.size();
   }
 
-  // The sources of a position's list of `kind`: the kept digit (source 0, 1)
-  // or word starting_[position][s - 1] (source 2s, 2s + 1) before the list of
-  // kind source % 2 where it ends.
-  void Start(int position, Kind kind) {
-    Merging& merging = best_[position][kind];
+  // Puts a list's sources in the order of their first entries.
+  void Start(int position, int kind) {
+    Merging& merging = lists_[ListOf(position, kind)];
     merging.started = true;
-    const std::vector<int>& words = starting_[position];
-    const int from = kind == kDigitFirst ? 0 : 2;
-    const int to = kind == kDigitFirst ? 2 : 2 * (1 + static_cast<int>(words.size()));
-    for (int source = from; source < to; ++source) {
-      const int s = source / 2;
-      const int match = s == 0 ? kUncovered : words[s - 1];
-      const int end =
-          s == 0 ? position + 1
-                 : std::min(length_, position + static_cast<int>(matches_[match].word.size()));
-      const Kind next = static_cast<Kind>(source % 2);
-      const int base = Extend(position, match, end, next, -1).cost;
-      Candidate c{0, 0, source, -1, end, match, base, s == 0 ? 0 : 1};
-      if (Advance(c)) merging.heap.push_back(c);
-    }
-    const auto later = [this, position](const Candidate& a, const Candidate& b) {
-      return Later(position, a, b);
-    };
-    std::make_heap(merging.heap.begin(), merging.heap.end(), later);
+    std::sort(sources_.begin() + merging.pending, sources_.begin() + merging.end,
+              [](const Source& a, const Source& b) { return a.first < b.first; });
   }
 
   // The heap order of candidates at `position`: true when `a` ranks after `b`.
   bool Later(int position, const Candidate& a, const Candidate& b) const {
-    if (a.cost != b.cost) return a.cost > b.cost;
-    if (a.words != b.words) return a.words > b.words;
+    if (a.rank != b.rank) return a.rank > b.rank;
     return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
   }
 
   // Moves candidate `c` on to the next entry of its source's list; false
   // when there is none.
   bool Advance(Candidate& c) {
-    const Kind next = static_cast<Kind>(c.source % 2);
+    const Source& source = sources_[c.source];
     const std::size_t at = static_cast<std::size_t>(c.rest + 1);
-    if (!Has(c.end, next, at)) return false;
-    const Ending& rest = best_[c.end][next].list[at];
+    if (!Has(source.end, source.next_kind, at)) return false;
     c.rest = static_cast<int>(at);
-    c.cost = c.base + rest.cost;
-    c.words = c.base_words + rest.words;
+    c.rank = source.base + Entry(source.end, source.next_kind, at).rank;
     return true;
   }
 
-  static Ending EndingOf(const Candidate& c) {
-    return Ending{c.cost, c.words, c.match, c.rest, static_cast<Kind>(c.source % 2)};
-  }
-
-  // Separators typed between a digit and a word give way to "-", except that a
-  // parenthesis stays with the digits it encloses: (800)-FLOWERS, FLOWERS-(800).
-  // The digits before the spelled ones are written as typed.
-  std::string Render(Ending ending) const {
-    std::string text;
-    text += lead_;
-    int position = 0;
-    bool after_word = false;
-    while (true) {
-      const int at = first_ + position;
-      const std::string& gap = number_.gaps[at];
-      if (ending.match == kUncovered) {
-        if (after_word) {
-          text += '-';
-          if (const auto open = gap.find('('); open != std::string::npos) text += gap.substr(open);
-        } else {
-          text += gap;
-        }
-        text += number_.digits[at];
-        after_word = false;
-      } else {
-        if (at > 0) {
-          if (const auto close = gap.rfind(')'); !after_word && close != std::string::npos) {
-            text += gap.substr(0, close + 1);
-          }
-          text += '-';
-        }
-        const std::size_t from = text.size();
-        text += matches_[ending.match].word;
-        for (std::size_t c = from; c < text.size(); ++c) text[c] = static_cast<char>(text[c] - 'a' + 'A');
-        after_word = true;
-      }
-      position += SegmentLength(position, ending);
-      if (position >= length_) break;
-      ending = best_[position][ending.next_kind].list[ending.next];
-    }
-    if (!after_word) text += number_.gaps[first_ + length_];
-    text += number_.extension;
-    return text;
+  Ending EndingOf(const Candidate& c) const {
+    const Source& source = sources_[c.source];
+    return Ending{c.rank, source.match, c.rest, source.next_kind};
   }
 
   const PhoneNumber& number_;
@@ -334,23 +423,56 @@ class Ranker {
   int first_;
   int length_;
   std::size_t keep_;
-  std::string lead_;  // the digits before the spelled ones, as typed
-  // starting_[p]: the indexes of the matches that start at position p
-  // (entries past length_ + 1 are left from longer numbers).
-  std::vector<std::vector<int>>& starting_;
-  // best_[p][kind]: the best endings from position p of that kind, best first,
-  // as far as they have been asked for.
-  std::vector<std::array<Merging, 2>>& best_;
+  std::size_t at_[2] = {0, 0};  // the next entry of each list of the start
+  std::vector<Source>& sources_;
+  std::vector<Rank>& best_;  // best_[2p + kind]: the rank of that list's best entry
+  std::string& lead_;        // the digits before the spelled ones, as typed
+  std::size_t longest_text_ = 0;  // the most a spelling's text can take
+  // lists_[2p + kind]: the best endings from position p of that kind, best
+  // first, as far as they have been asked for (entries past the number's
+  // lists are left from longer numbers).
+  std::vector<Merging>& lists_;
 };
+
+// The endings each list keeps for `spellings` spellings (0: all): one more, for
+// the ending of kept digits alone.
+std::size_t Keep(std::size_t spellings) {
+  return spellings == 0 ? std::numeric_limits<std::size_t>::max() : spellings + 1;
+}
+
+Workspace& ThreadWorkspace() {
+  thread_local Workspace workspace;
+  return workspace;
+}
 
 }  // namespace
 
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max) {
-  // One more than asked for, for the ending of kept digits alone.
-  const std::size_t keep = max == 0 ? std::numeric_limits<std::size_t>::max() : max + 1;
-  thread_local Workspace workspace;
-  return Ranker(number, matches, keep, workspace).Spellings(max);
+  std::vector<std::string> spellings;
+  Ranker ranker(number, matches, Keep(max), ThreadWorkspace());
+  Ending ending;
+  while ((max == 0 || spellings.size() < max) && ranker.Next(ending)) {
+    ranker.Render(ending, spellings.emplace_back());
+  }
+  return spellings;
+}
+
+std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
+                                std::size_t max, std::string_view before, std::string& text,
+                                bool* more) {
+  const bool look_past = more != nullptr && max > 0;
+  Ranker ranker(number, matches, Keep(look_past ? max + 1 : max), ThreadWorkspace());
+  std::size_t written = 0;
+  Ending ending;
+  while ((max == 0 || written < max) && ranker.Next(ending)) {
+    text += before;
+    ranker.Render(ending, text);
+    text += '\n';
+    ++written;
+  }
+  if (more != nullptr) *more = look_past && written == max && ranker.Next(ending);
+  return written;
 }
 
 void KeepDistinctMatches(std::vector<WordMatch>& matches) {
