@@ -1,173 +1,179 @@
-// Ranking spellings: from the end of the spelled digits to their start, each
-// position keeps the best few endings of each kind (beginning with a word, or
-// with a kept digit), made by merging the already sorted lists of the
-// positions that one kept digit or one word leads to. Every cost is a sum over
+// Ranking spellings. A spelling is a path through the states of the spelled
+// digits: at each position, whether a word or a kept digit starts there. Each
+// state's sources are the segments that can start there (a kept digit, or a
+// word), each before the state where it ends. Every cost is a sum over
 // segments plus a charge at each place a word meets a kept digit, which
-// depends only on the two segments there, so the merge is exact.
+// depends only on the two segments there, so a source adds the same to every
+// path through it.
 //
-// The cost and words of each list's best entry are worked out first, in one
-// pass from the end; a source (a segment before the list of the position it
-// leads to) then joins a list's merge only once the entries still to come can
-// rank as its first one does, so that the sources and the lists below them that
-// no asked-for entry needs are never worked out.
+// One pass from the end works out, for every state, the best path from there
+// and the rank (cost, then words) of each source's best path. Every spelling
+// is then its last deviation from those best paths (the state where it leaves
+// them, and the source it takes there) followed by the best path from there;
+// the spellings are taken best first from one heap, and taking one adds the
+// spellings that deviate from it once more: its state's next source, and the
+// second source of each state of the best path after it. Each of those ranks
+// after the spelling it came from, so the order is exact, and only as many
+// spellings are worked out as are asked for, with their deviations.
 #include "search/spellings.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "search/word_entry.h"
 
 namespace keylex {
 namespace {
 
-constexpr int kDigit = -1;  // the segment of an ending is a kept digit
-enum Kind : std::uint8_t { kWordFirst = 0, kDigitFirst = 1 };
-
-// How an ending ranks before its text is looked at: its cost in the high half
+// How a path ranks before its text is looked at: its cost in the high half
 // and its words in the low half, so that one comparison orders both.
 using Rank = std::uint64_t;
-constexpr Rank kNoRank = std::numeric_limits<Rank>::max();  // an empty list's best
+constexpr Rank kNoRank = std::numeric_limits<Rank>::max();  // no path at all
 
 constexpr Rank RankOf(int cost, int words) {
   return static_cast<Rank>(cost) << 32 | static_cast<std::uint32_t>(words);
 }
+constexpr bool HasWords(Rank rank) { return static_cast<std::uint32_t>(rank) != 0; }
 
-// One ending of the spelled digits from some position: its first segment (a
-// word or a kept digit) and where its rest stands among the next position's
-// lists.
-struct Ending {
-  Rank rank = 0;
-  int match = kDigit;  // index into the matches, or kDigit
-  int next = -1;       // index into the list of the position after the segment
-  Kind next_kind = kWordFirst;
-};
+enum Kind { kWordFirst = 0, kDigitFirst = 1 };
+constexpr int kDigit = -1;  // the segment is a kept digit
+constexpr int kNoSegment = -2;  // a source of the start, which only picks a kind
 
-// A source of a list: a segment at the list's position before the list of
-// `next_kind` of the position `end` where it ends. Every entry of the source
-// is an entry of that list with `base` added; `first` is its best.
+// A segment at a state (a kept digit, or a word) before the state `next`
+// where it ends. Every path through it gets `base` added; `first` is the rank
+// of its best path.
 struct Source {
-  Rank first = kNoRank;
-  Rank base = 0;
-  int match = kDigit;
-  int end = 0;
-  Kind next_kind = kWordFirst;
+  Rank first;
+  Rank base;
+  int match;   // index into the matches, kDigit or kNoSegment
+  int length;  // how many digits the segment covers
+  int next;
+  int next_begin;  // where the sources of `next` begin
 };
 
-// A source's entry while a list is merged: its rank, the source (an index into
-// Ranker::sources_) and the entry of the list below it.
-struct Candidate {
+// A spelling: the best path after its last deviation, at `state`, where it
+// takes the state's source `index` (in the order of their best paths); the
+// deviations before it are those of `parent`.
+struct Spelling {
+  int parent;
+  int state;
+  int index;
+  int depth;  // how many deviations come before it
+};
+
+struct Queued {
   Rank rank;
-  int source;
-  int rest;
+  int spelling;
 };
 
-// A list of endings being merged: the entries so far, best first, and the heap
-// of the next candidate of each source taken in so far. The sources not yet
-// taken in, sources_[pending, end), are in the order of their first entries.
-// The candidate last taken stays at the back of the vector, out of the heap,
-// until the list is asked for one more entry: only then is its source's next
-// entry worked out, so that asking for the first few entries of a list works
-// out no more of the lists below it.
-struct Merging {
-  std::vector<Ending> list;
-  std::vector<Candidate> heap;
-  int pending = 0, end = 0;
-  bool started = false;
-  bool taken = false;  // heap.back() is the candidate last taken
+// One deviation of a spelling's path: at `state`, the source `index`.
+struct Deviation {
+  int state;
+  int index;
 };
 
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
-  std::vector<int> starting;     // the matches, by the position they start at
-  std::vector<int> starts;       // starting[starts[p], starts[p + 1]) start at p
-  std::vector<Source> sources;   // the sources of each list, a list's together
-  std::vector<Rank> best;        // best[2p + kind]: the rank of that list's best entry
-  std::vector<Merging> lists;    // lists[2p + kind]
+  std::vector<int> starting;  // the matches, by the position they start at
+  std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
+  std::vector<Source> sources;
+  // By state: where its sources begin and end in `sources`, how many of the
+  // first of them stand in their order, and the rank of its best path.
+  std::vector<int> begin, end, ordered;
+  std::vector<Rank> best;
+  std::vector<Spelling> spellings;
+  std::vector<Queued> heap;
+  std::vector<Deviation> path_a, path_b;  // scratch for comparing and writing
   std::string lead;
+};
 
-  void Reset(std::size_t positions) {
-    if (lists.size() < 2 * positions) lists.resize(2 * positions);
-    for (std::size_t l = 0; l < 2 * positions; ++l) {
-      Merging& merging = lists[l];
-      merging.list.clear();
-      merging.heap.clear();
-      merging.pending = merging.end = 0;
-      merging.started = false;
-      merging.taken = false;
-    }
-  }
+// A walk along a path, a source at a time: at each state the source of the
+// next deviation if it is there, else the source of the state's best path.
+// The deviations end with one at no state.
+struct Walk {
+  int state;
+  int begin;  // where the sources of `state` begin
+  const Deviation* deviation;
+};
+constexpr Deviation kNoDeviation = {-1, 0};
+
+// A segment of a path: its match (or kDigit), where it starts and how many
+// digits it covers.
+struct Segment {
+  int match;
+  int start;
+  int length;
 };
 
 class Ranker {
  public:
-  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::size_t keep,
-         Workspace& workspace)
+  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, Workspace& workspace)
       : number_(number),
         matches_(matches),
         first_(static_cast<int>(number.first_spelled)),
         length_(static_cast<int>(number.digits.size()) - first_),
-        keep_(keep),
-        sources_(workspace.sources),
-        best_(workspace.best),
-        lead_(workspace.lead),
-        lists_(workspace.lists) {
+        start_(2 * (length_ + 1)),
+        end_state_(StateOf(length_, kWordFirst)),
+        w_(workspace) {
     if (length_ <= 0) return;
-    lead_.clear();
+    w_.lead.clear();
     for (int digit = 0; digit < first_; ++digit) {
-      lead_ += number_.gaps[digit];
-      lead_ += number_.digits[digit];
+      w_.lead += number_.gaps[digit];
+      w_.lead += number_.digits[digit];
     }
     // A spelling's text: the lead, every separator at most once, a letter or
     // digit a digit and a "-" before each segment, the letters past the end,
     // the extension.
-    longest_text_ = lead_.size() + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
+    longest_text_ = w_.lead.size() + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
                     number_.extension.size();
     for (int at = first_; at <= first_ + length_; ++at) longest_text_ += number_.gaps[at].size();
-    workspace.Reset(static_cast<std::size_t>(length_ + 1));
-    SortByStart(workspace);
-    MakeSources(workspace);
+    SortByStart();
+    MakeSources();
+    w_.spellings.clear();
+    w_.heap.clear();
+    if (w_.best[start_] != kNoRank) Push(Spelling{-1, start_, 0, 0}, w_.best[start_]);
   }
 
-  // Whether there is a next spelling; if so, its ending at position 0.
-  bool Next(Ending& spelling) {
-    if (length_ <= 0) return false;
-    // The two lists of the start, merged; the ending of kept digits alone is
-    // no spelling.
-    while (true) {
-      int chosen = -1;
-      for (const Kind kind : {kWordFirst, kDigitFirst}) {
-        if (!Has(0, kind, at_[kind])) continue;
-        if (chosen < 0 || Compare(0, Entry(0, kind, at_[kind]), Entry(0, chosen, at_[chosen])) < 0) {
-          chosen = kind;
-        }
+  // The next spelling, best first; false when there is none. The path of kept
+  // digits alone is passed over.
+  bool Next(int& spelling) {
+    while (!w_.heap.empty()) {
+      std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
+      const Queued taken = w_.heap.back();
+      w_.heap.pop_back();
+      AddDeviations(taken);
+      if (HasWords(taken.rank)) {
+        spelling = taken.spelling;
+        return true;
       }
-      if (chosen < 0) return false;
-      spelling = Entry(0, chosen, at_[chosen]++);
-      if (static_cast<std::uint32_t>(spelling.rank) > 0) return true;
     }
+    return false;
   }
 
   // Separators typed between a digit and a word give way to "-", except that a
   // parenthesis stays with the digits it encloses: (800)-FLOWERS, FLOWERS-(800).
   // The digits before the spelled ones are written as typed.
-  void Render(Ending ending, std::string& text) const {
+  void Render(int spelling, std::string& text) {
     const std::size_t from = text.size();
     text.resize(from + longest_text_);
     char* out = text.data() + from;
     const auto put = [&out](std::string_view piece) {
       for (const char c : piece) *out++ = c;
     };
-    put(lead_);
-    int position = 0;
+    put(w_.lead);
+    Walk walk = WalkOf(spelling, w_.path_a);
     bool after_word = false;
-    while (true) {
+    for (int position = 0; position < length_;) {
+      const Segment segment = NextSegment(walk, position);
       const int at = first_ + position;
       const std::string_view gap = number_.gaps[at];
-      if (ending.match == kDigit) {
+      if (segment.match == kDigit) {
         if (after_word) {
           *out++ = '-';
           if (const auto open = gap.find('('); open != std::string_view::npos) put(gap.substr(open));
@@ -183,12 +189,10 @@ class Ranker {
           }
           *out++ = '-';
         }
-        for (const char c : matches_[ending.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+        for (const char c : matches_[segment.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
         after_word = true;
       }
-      position += SegmentLength(position, ending);
-      if (position >= length_) break;
-      ending = Entry(position, ending.next_kind, ending.next);
+      position += segment.length;
     }
     if (!after_word) put(number_.gaps[first_ + length_]);
     put(number_.extension);
@@ -196,18 +200,26 @@ class Ranker {
   }
 
  private:
+  // States: 2p + kind for the positions 0 to length_, then the start, whose
+  // two sources pick the kind of the first segment. The state of a word at
+  // the end is where every path ends (the empty path there counts as a word,
+  // so that a kept last digit meets no word); the digit-first one there has
+  // no path.
+  static int StateOf(int position, int kind) { return 2 * position + kind; }
+  static int PositionOf(int state) { return state / 2; }
+
   // The matches that can be used, by the position they start at: a counting
   // sort, the matches of one start in their given order.
-  void SortByStart(Workspace& workspace) {
-    std::vector<int>& starts = workspace.starts;
+  void SortByStart() {
+    std::vector<int>& starts = w_.starts;
     starts.assign(static_cast<std::size_t>(length_ + 2), 0);
     for (const WordMatch& match : matches_) {
       if (Usable(match)) ++starts[static_cast<std::size_t>(match.start + 2)];
     }
     for (int p = 2; p <= length_ + 1; ++p) starts[p] += starts[p - 1];
-    workspace.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
+    w_.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
     for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
-      if (Usable(matches_[m])) workspace.starting[starts[matches_[m].start + 1]++] = m;
+      if (Usable(matches_[m])) w_.starting[starts[matches_[m].start + 1]++] = m;
     }
   }
 
@@ -217,80 +229,109 @@ class Ranker {
     return past <= static_cast<int>(kLongestOverrun);
   }
 
-  // Every list's sources with what each adds, and the rank of every list's
-  // best entry, from the end to the start.
-  void MakeSources(const Workspace& workspace) {
-    sources_.clear();
-    best_.assign(static_cast<std::size_t>(2 * (length_ + 1)), kNoRank);
-    // The empty ending at the end counts as a word there, so that a kept last
-    // digit meets no word.
-    best_[ListOf(length_, kWordFirst)] = 0;
-    Merging& last = lists_[ListOf(length_, kWordFirst)];
-    last.list.push_back(Ending{});
-    last.started = lists_[ListOf(length_, kDigitFirst)].started = true;
+  // Every state's sources and best path, from the end to the start.
+  void MakeSources() {
+    const std::size_t states = static_cast<std::size_t>(start_ + 1);
+    w_.sources.clear();
+    w_.begin.resize(states);
+    w_.end.resize(states);
+    w_.ordered.assign(states, 1);
+    w_.best.resize(states);
+    for (const int kind : {kWordFirst, kDigitFirst}) {
+      const int state = StateOf(length_, kind);
+      w_.begin[state] = w_.end[state] = 0;
+      w_.best[state] = kind == kWordFirst ? 0 : kNoRank;
+    }
+    // Sources are added from the end, so that a source knows where those of
+    // the state it leads to begin.
     for (int position = length_ - 1; position >= 0; --position) {
-      const int digit_first = BeginSources(position, kDigitFirst);
-      for (const Kind next : {kWordFirst, kDigitFirst}) {
-        AddSource(position, kDigit, position + 1, next);
+      const int digit_first = BeginState();
+      for (const int next : {kWordFirst, kDigitFirst}) {
+        int cost = kKeptDigit;
+        if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
+        AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next));
       }
-      EndSources(position, kDigitFirst, digit_first);
-      const int word_first = BeginSources(position, kWordFirst);
-      for (int s = workspace.starts[position]; s < workspace.starts[position + 1]; ++s) {
-        const int match = workspace.starting[s];
-        const int end =
-            std::min(length_, position + static_cast<int>(matches_[match].word.size()));
-        for (const Kind next : {kWordFirst, kDigitFirst}) AddSource(position, match, end, next);
+      EndState(StateOf(position, kDigitFirst), digit_first);
+      const int word_first = BeginState();
+      for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
+        const int match = w_.starting[s];
+        const WordMatch& word = matches_[match];
+        const int end = std::min(length_, position + static_cast<int>(word.word.size()));
+        int cost = word.cost + kWordCost;
+        const int past = position + static_cast<int>(word.word.size()) - length_;
+        if (past > 0) cost += past * kOverrunLetter;
+        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst));
+        AddSource(match, end - position, RankOf(cost + BreakCost(end, false), 1),
+                  StateOf(end, kDigitFirst));
       }
-      EndSources(position, kWordFirst, word_first);
+      EndState(StateOf(position, kWordFirst), word_first);
+    }
+    const int start = BeginState();
+    for (const int kind : {kWordFirst, kDigitFirst}) {
+      AddSource(kNoSegment, 0, 0, StateOf(0, kind));
+    }
+    EndState(start_, start);
+  }
+
+  int BeginState() const { return static_cast<int>(w_.sources.size()); }
+
+  // Adds a source before state `next`, unless no path goes on from there.
+  void AddSource(int match, int length, Rank base, int next) {
+    const Rank below = w_.best[next];
+    if (below != kNoRank) {
+      w_.sources.push_back(Source{base + below, base, match, length, next, w_.begin[next]});
     }
   }
 
-  int BeginSources(int position, Kind kind) {
-    lists_[ListOf(position, kind)].pending = static_cast<int>(sources_.size());
-    return static_cast<int>(sources_.size());
-  }
-
-  // The sources added since `begin` are those of the list; its best entry is
-  // the best of their first entries.
-  void EndSources(int position, Kind kind, int begin) {
-    Merging& merging = lists_[ListOf(position, kind)];
-    merging.end = static_cast<int>(sources_.size());
-    Rank best = kNoRank;
-    for (int s = begin; s < merging.end; ++s) best = std::min(best, sources_[s].first);
-    best_[ListOf(position, kind)] = best;
-  }
-
-  // Adds the source of segment `match` at `position` before list `next` of
-  // `end`, unless that list is empty.
-  void AddSource(int position, int match, int end, Kind next) {
-    const Rank below = best_[ListOf(end, next)];
-    if (below == kNoRank) return;
-    int cost = 0, words = 0;
-    if (match == kDigit) {
-      cost = kKeptDigit;
-      if (next == kWordFirst && end < length_) cost += BreakCost(end, true);
-    } else {
-      const WordMatch& word = matches_[match];
-      cost = word.cost + kWordCost;
-      const int past = position + static_cast<int>(word.word.size()) - length_;
-      if (past > 0) cost += past * kOverrunLetter;
-      words = 1;
-      if (next == kDigitFirst) cost += BreakCost(end, false);
+  // The sources added since `begin` are those of `state`: the best of them
+  // goes first.
+  void EndState(int state, int begin) {
+    w_.begin[state] = begin;
+    w_.end[state] = static_cast<int>(w_.sources.size());
+    if (begin == w_.end[state]) {
+      w_.best[state] = kNoRank;
+      return;
     }
-    const Rank base = RankOf(cost, words);
-    sources_.push_back(Source{base + below, base, match, end, next});
+    PutBestFirst(state, begin);
+    w_.best[state] = w_.sources[begin].first;
   }
 
-  static int ListOf(int position, int kind) { return 2 * position + kind; }
-
-  const Ending& Entry(int position, int kind, std::size_t index) const {
-    return lists_[ListOf(position, kind)].list[index];
+  // Moves the best of the sources of `state` from `at` on to `at`: the
+  // lowest rank, found without a branch a source, then, when several have
+  // it, the text.
+  void PutBestFirst(int state, int at) {
+    Source* sources = w_.sources.data();
+    const int end = w_.end[state];
+    int best = at, equal = 1;
+    Rank rank = sources[at].first;
+    for (int s = at + 1; s < end; ++s) {
+      const Rank first = sources[s].first;
+      const bool lower = first < rank;
+      equal = lower ? 1 : equal + (first == rank);
+      best = lower ? s : best;
+      rank = lower ? first : rank;
+    }
+    if (equal > 1) {
+      for (int s = at; s < end; ++s) {
+        if (sources[s].first == rank && s != best &&
+            CompareSources(state, sources[s], sources[best]) < 0) {
+          best = s;
+        }
+      }
+    }
+    std::swap(sources[at], sources[best]);
   }
 
-  int SegmentLength(int position, const Ending& ending) const {
-    if (ending.match == kDigit) return 1;
-    return std::min(static_cast<int>(matches_[ending.match].word.size()), length_ - position);
+  // Source `index` of `state`, in the order of their best paths.
+  const Source& SourceAt(int state, int index) {
+    while (w_.ordered[state] <= index) {
+      PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
+      ++w_.ordered[state];
+    }
+    return w_.sources[w_.begin[state] + index];
   }
+
+  int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
 
   // The charge where kept digits and a word meet at `boundary`: none where
   // people break a number (digits before a word after the first digit or
@@ -302,143 +343,127 @@ class Ranker {
     return usual ? 0 : kOddBreak;
   }
 
-  // Negative when ending `a` ranks before `b`, both starting at `position`.
-  int Compare(int position, const Ending& a, const Ending& b) const {
-    if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
-    return CompareText(position, a, b);
+  void Push(const Spelling& spelling, Rank rank) {
+    w_.spellings.push_back(spelling);
+    w_.heap.push_back(Queued{rank, static_cast<int>(w_.spellings.size()) - 1});
+    std::push_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
   }
 
-  // The letters and digits position by position; where they agree, the ending
-  // whose word goes on comes before the one that starts a new segment there.
-  [[gnu::noinline]] int CompareText(int position, Ending a, Ending b) const {
-    int start_a = position, start_b = position;
+  // The spellings that deviate from `taken` once more: the next source at its
+  // own deviation, and the second source at each state of the best path after
+  // it. Each ranks after `taken`.
+  void AddDeviations(const Queued& taken) {
+    const Spelling spelling = w_.spellings[taken.spelling];
+    const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
+    if (spelling.index + 1 < Sources(spelling.state)) {
+      const Rank rank =
+          taken.rank - source.first + SourceAt(spelling.state, spelling.index + 1).first;
+      Push(Spelling{spelling.parent, spelling.state, spelling.index + 1, spelling.depth}, rank);
+    }
+    for (const Source* on = &source; on->next != end_state_; on = &w_.sources[on->next_begin]) {
+      const int state = on->next;
+      if (Sources(state) < 2) continue;
+      // On the best path from `state` the rank before it is the same.
+      Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
+           taken.rank - w_.best[state] + SourceAt(state, 1).first);
+    }
+  }
+
+  // A walk along the path of `spelling` from its first segment on, its
+  // deviations gathered into `path`.
+  Walk WalkOf(int spelling, std::vector<Deviation>& path) const {
+    const Spelling* spellings = w_.spellings.data();
+    path.resize(static_cast<std::size_t>(spellings[spelling].depth) + 2);
+    path.back() = kNoDeviation;
+    for (int s = spelling; s >= 0; s = spellings[s].parent) {
+      path[static_cast<std::size_t>(spellings[s].depth)] =
+          Deviation{spellings[s].state, spellings[s].index};
+    }
+    // The first deviation is the start's, which picks the kind of the first
+    // segment.
+    const Source& first = w_.sources[w_.begin[start_] + path[0].index];
+    return Walk{first.next, first.next_begin, path.data() + 1};
+  }
+
+  // A walk along the best path from the end of `source`.
+  static Walk WalkAfter(const Source& source) {
+    static constexpr Deviation kNone[] = {kNoDeviation};
+    return Walk{source.next, source.next_begin, kNone};
+  }
+
+  // The next segment of `walk`, which starts at `position`.
+  Segment NextSegment(Walk& walk, int position) const {
+    const Deviation deviation = *walk.deviation;
+    const bool deviates = deviation.state == walk.state;
+    walk.deviation += deviates;
+    const Source& source = w_.sources[walk.begin + (deviates ? deviation.index : 0)];
+    walk.state = source.next;
+    walk.begin = source.next_begin;
+    return Segment{source.match, position, source.length};
+  }
+
+  // Negative when the best path through source `a` ranks before that
+  // through `b`, both of `state`, when their ranks are equal.
+  int CompareSources(int state, const Source& a, const Source& b) const {
+    Walk walk_a = WalkAfter(a), walk_b = WalkAfter(b);
+    const int position = PositionOf(state);
+    if (state == start_) {
+      return CompareText(position, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b);
+    }
+    return CompareText(position, Segment{a.match, position, a.length}, walk_a,
+                       Segment{b.match, position, b.length}, walk_b);
+  }
+
+  // The heap order: true when spelling `a` ranks after `b`.
+  struct ByRank {
+    Ranker* ranker;
+    bool operator()(const Queued& a, const Queued& b) const {
+      if (a.rank != b.rank) return a.rank > b.rank;
+      return ranker->TextLater(a.spelling, b.spelling);
+    }
+  };
+
+  [[gnu::noinline]] bool TextLater(int a, int b) {
+    Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
+    return CompareText(0, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b) > 0;
+  }
+
+  // The letters and digits position by position from segments `sa` and `sb`
+  // on, and the walks after them; where they agree, the path whose word goes
+  // on comes before the one that starts a new segment there.
+  [[gnu::noinline]] int CompareText(int position, Segment sa, Walk a, Segment sb, Walk b) const {
     for (int p = position; p < length_; ++p) {
-      const char ca = CharacterAt(a, start_a, p), cb = CharacterAt(b, start_b, p);
+      const char ca = CharacterAt(sa, p), cb = CharacterAt(sb, p);
       if (ca != cb) return ca < cb ? -1 : 1;
-      const bool new_a = start_a == p, new_b = start_b == p;
+      const bool new_a = sa.start == p, new_b = sb.start == p;
       if (new_a != new_b) return new_a ? 1 : -1;
       if (p + 1 == length_) break;
-      if (p + 1 == start_a + SegmentLength(start_a, a)) {
-        a = Entry(p + 1, a.next_kind, a.next);
-        start_a = p + 1;
-      }
-      if (p + 1 == start_b + SegmentLength(start_b, b)) {
-        b = Entry(p + 1, b.next_kind, b.next);
-        start_b = p + 1;
-      }
+      if (p + 1 == sa.start + sa.length) sa = NextSegment(a, p + 1);
+      if (p + 1 == sb.start + sb.length) sb = NextSegment(b, p + 1);
     }
     // Equal over the digits: the last word that runs on least first, then the
     // letters past the end.
-    const auto word = [this](const Ending& e) {
-      return e.match == kDigit ? std::string_view() : matches_[e.match].word;
+    const auto word = [this](const Segment& s) {
+      return s.match == kDigit ? std::string_view() : matches_[s.match].word;
     };
-    if (word(a).size() != word(b).size()) return word(a).size() < word(b).size() ? -1 : 1;
-    return word(a).compare(word(b));
+    if (word(sa).size() != word(sb).size()) return word(sa).size() < word(sb).size() ? -1 : 1;
+    return word(sa).compare(word(sb));
   }
 
-  char CharacterAt(const Ending& ending, int start, int p) const {
-    if (ending.match == kDigit) return number_.digits[first_ + p];
-    return static_cast<char>(matches_[ending.match].word[p - start] - 'a' + 'A');
-  }
-
-  // Whether list `kind` of `position` has an entry `index`, working it out
-  // if need be: each list is the merge of its sources' sorted lists (a kept
-  // digit or a word before each list of the position it leads to), through a
-  // heap of each source's next candidate, and only as far as it is asked for.
-  bool Has(int position, int kind, std::size_t index) {
-    // Most asks are for an entry already worked out.
-    if (index < lists_[ListOf(position, kind)].list.size()) return true;
-    return Extends(position, kind, index);
-  }
-
-  // Has() for an entry not yet worked out.
-  [[gnu::noinline]] bool Extends(int position, int kind, std::size_t index) {
-    Merging& merging = lists_[ListOf(position, kind)];
-    if (!merging.started) Start(position, kind);
-    const auto later = [this, position](const Candidate& a, const Candidate& b) {
-      return Later(position, a, b);
-    };
-    std::vector<Candidate>& heap = merging.heap;
-    while (merging.list.size() <= index && merging.list.size() < keep_) {
-      if (merging.taken) {
-        merging.taken = false;
-        if (Advance(heap.back())) {
-          std::push_heap(heap.begin(), heap.end(), later);
-        } else {
-          heap.pop_back();
-        }
-      }
-      // A source joins once its first entry ranks no lower than the best
-      // candidate: no entry of a source still waiting can come before that
-      // candidate, which a tie leaves to the text to decide.
-      while (merging.pending < merging.end &&
-             (heap.empty() || sources_[merging.pending].first <= heap.front().rank)) {
-        const int s = merging.pending++;
-        const Source& source = sources_[s];
-        Has(source.end, source.next_kind, 0);
-        assert(source.base + Entry(source.end, source.next_kind, 0).rank == source.first);
-        heap.push_back(Candidate{source.first, s, 0});
-        std::push_heap(heap.begin(), heap.end(), later);
-      }
-      if (heap.empty()) break;
-      std::pop_heap(heap.begin(), heap.end(), later);
-      merging.list.push_back(EndingOf(heap.back()));
-      merging.taken = true;
-    }
-    return index < merging.list.size();
-  }
-
-  // Puts a list's sources in the order of their first entries.
-  void Start(int position, int kind) {
-    Merging& merging = lists_[ListOf(position, kind)];
-    merging.started = true;
-    std::sort(sources_.begin() + merging.pending, sources_.begin() + merging.end,
-              [](const Source& a, const Source& b) { return a.first < b.first; });
-  }
-
-  // The heap order of candidates at `position`: true when `a` ranks after `b`.
-  bool Later(int position, const Candidate& a, const Candidate& b) const {
-    if (a.rank != b.rank) return a.rank > b.rank;
-    return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
-  }
-
-  // Moves candidate `c` on to the next entry of its source's list; false
-  // when there is none.
-  bool Advance(Candidate& c) {
-    const Source& source = sources_[c.source];
-    const std::size_t at = static_cast<std::size_t>(c.rest + 1);
-    if (!Has(source.end, source.next_kind, at)) return false;
-    c.rest = static_cast<int>(at);
-    c.rank = source.base + Entry(source.end, source.next_kind, at).rank;
-    return true;
-  }
-
-  Ending EndingOf(const Candidate& c) const {
-    const Source& source = sources_[c.source];
-    return Ending{c.rank, source.match, c.rest, source.next_kind};
+  char CharacterAt(const Segment& segment, int p) const {
+    if (segment.match == kDigit) return number_.digits[first_ + p];
+    return static_cast<char>(matches_[segment.match].word[p - segment.start] - 'a' + 'A');
   }
 
   const PhoneNumber& number_;
   std::span<const WordMatch> matches_;
   int first_;
   int length_;
-  std::size_t keep_;
-  std::size_t at_[2] = {0, 0};  // the next entry of each list of the start
-  std::vector<Source>& sources_;
-  std::vector<Rank>& best_;  // best_[2p + kind]: the rank of that list's best entry
-  std::string& lead_;        // the digits before the spelled ones, as typed
+  int start_;      // the state every path begins at
+  int end_state_;  // the state every path ends at
+  Workspace& w_;
   std::size_t longest_text_ = 0;  // the most a spelling's text can take
-  // lists_[2p + kind]: the best endings from position p of that kind, best
-  // first, as far as they have been asked for (entries past the number's
-  // lists are left from longer numbers).
-  std::vector<Merging>& lists_;
 };
-
-// The endings each list keeps for `spellings` spellings (0: all): one more, for
-// the ending of kept digits alone.
-std::size_t Keep(std::size_t spellings) {
-  return spellings == 0 ? std::numeric_limits<std::size_t>::max() : spellings + 1;
-}
 
 Workspace& ThreadWorkspace() {
   thread_local Workspace workspace;
@@ -450,10 +475,10 @@ Workspace& ThreadWorkspace() {
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max) {
   std::vector<std::string> spellings;
-  Ranker ranker(number, matches, Keep(max), ThreadWorkspace());
-  Ending ending;
-  while ((max == 0 || spellings.size() < max) && ranker.Next(ending)) {
-    ranker.Render(ending, spellings.emplace_back());
+  Ranker ranker(number, matches, ThreadWorkspace());
+  int spelling;
+  while ((max == 0 || spellings.size() < max) && ranker.Next(spelling)) {
+    ranker.Render(spelling, spellings.emplace_back());
   }
   return spellings;
 }
@@ -461,17 +486,16 @@ std::vector<std::string> BestSpellings(const PhoneNumber& number,
 std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
                                 std::size_t max, std::string_view before, std::string& text,
                                 bool* more) {
-  const bool look_past = more != nullptr && max > 0;
-  Ranker ranker(number, matches, Keep(look_past ? max + 1 : max), ThreadWorkspace());
+  Ranker ranker(number, matches, ThreadWorkspace());
   std::size_t written = 0;
-  Ending ending;
-  while ((max == 0 || written < max) && ranker.Next(ending)) {
+  int spelling;
+  while ((max == 0 || written < max) && ranker.Next(spelling)) {
     text += before;
-    ranker.Render(ending, text);
+    ranker.Render(spelling, text);
     text += '\n';
     ++written;
   }
-  if (more != nullptr) *more = look_past && written == max && ranker.Next(ending);
+  if (more != nullptr) *more = max > 0 && written == max && ranker.Next(spelling);
   return written;
 }
 
