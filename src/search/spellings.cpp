@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -54,7 +55,17 @@ struct Source {
   int length;  // how many digits the segment covers
   int next;
   int next_begin;  // where the sources of `next` begin
+  std::uint32_t text, text_size;  // its letters or digit among Workspace::pieces
 };
+
+// Some text among Workspace::pieces.
+struct Piece {
+  std::uint32_t offset = 0, size = 0;
+};
+
+// Pieces of text are copied this many bytes at a time; the buffers they are
+// copied from and to have as many to spare at their end.
+constexpr std::size_t kChunk = 16;
 
 // A spelling: the best path after its last deviation, at `state`, where it
 // takes the state's source `index` (in the order of their best paths); the
@@ -90,7 +101,11 @@ struct Workspace {
   std::vector<Spelling> spellings;
   std::vector<Queued> heap;
   std::vector<Deviation> path_a, path_b;  // scratch for comparing and writing
-  std::string lead;
+  // The pieces of text spellings are made of, and where they stand in it.
+  std::string pieces;
+  std::vector<Piece> separators;  // 4 a position: see Ranker::MakePieces()
+  std::vector<std::uint32_t> word_text;  // by match
+  std::vector<char> text;  // where spellings are written
 };
 
 // A walk along a path, a source at a time: at each state the source of the
@@ -113,7 +128,8 @@ struct Segment {
 
 class Ranker {
  public:
-  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, Workspace& workspace)
+  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::string_view before,
+         Workspace& workspace)
       : number_(number),
         matches_(matches),
         first_(static_cast<int>(number.first_spelled)),
@@ -122,18 +138,8 @@ class Ranker {
         end_state_(StateOf(length_, kWordFirst)),
         w_(workspace) {
     if (length_ <= 0) return;
-    w_.lead.clear();
-    for (int digit = 0; digit < first_; ++digit) {
-      w_.lead += number_.gaps[digit];
-      w_.lead += number_.digits[digit];
-    }
-    // A spelling's text: the lead, every separator at most once, a letter or
-    // digit a digit and a "-" before each segment, the letters past the end,
-    // the extension.
-    longest_text_ = w_.lead.size() + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
-                    number_.extension.size();
-    for (int at = first_; at <= first_ + length_; ++at) longest_text_ += number_.gaps[at].size();
     SortByStart();
+    MakePieces(before);
     MakeSources();
     w_.spellings.clear();
     w_.heap.clear();
@@ -156,48 +162,29 @@ class Ranker {
     return false;
   }
 
-  // Separators typed between a digit and a word give way to "-", except that a
-  // parenthesis stays with the digits it encloses: (800)-FLOWERS, FLOWERS-(800).
-  // The digits before the spelled ones are written as typed.
-  void Render(int spelling, std::string& text) {
-    const std::size_t from = text.size();
-    text.resize(from + longest_text_);
-    char* out = text.data() + from;
-    const auto put = [&out](std::string_view piece) {
-      for (const char c : piece) *out++ = c;
-    };
-    put(w_.lead);
+  // Writes `before` and the text of `spelling` at `out`, and returns where
+  // they end: the pieces of its segments and the separators before them
+  // (MakePieces()), copied without a branch on what they are. There must be
+  // room() bytes at `out`.
+  char* Render(int spelling, char* out) {
+    const char* pieces = w_.pieces.data();
+    out = Put(out, pieces, lead_size_);
     Walk walk = WalkOf(spelling, w_.path_a);
-    bool after_word = false;
+    std::size_t after_word = 0;
     for (int position = 0; position < length_;) {
-      const Segment segment = NextSegment(walk, position);
-      const int at = first_ + position;
-      const std::string_view gap = number_.gaps[at];
-      if (segment.match == kDigit) {
-        if (after_word) {
-          *out++ = '-';
-          if (const auto open = gap.find('('); open != std::string_view::npos) put(gap.substr(open));
-        } else {
-          put(gap);
-        }
-        *out++ = number_.digits[at];
-        after_word = false;
-      } else {
-        if (at > 0) {
-          if (const auto close = gap.rfind(')'); !after_word && close != std::string_view::npos) {
-            put(gap.substr(0, close + 1));
-          }
-          *out++ = '-';
-        }
-        for (const char c : matches_[segment.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
-        after_word = true;
-      }
-      position += segment.length;
+      const Source& source = TakeSource(walk);
+      const std::size_t word = source.match >= 0;
+      const Piece separator = w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
+      out = Put(out, pieces + separator.offset, separator.size);
+      out = Put(out, pieces + source.text, source.text_size);
+      after_word = word;
+      position += source.length;
     }
-    if (!after_word) put(number_.gaps[first_ + length_]);
-    put(number_.extension);
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    return Put(out, pieces + ending_[after_word].offset, ending_[after_word].size);
   }
+
+  // The bytes Render() may write to, and one more.
+  std::size_t room() const { return longest_text_ + kChunk + 1; }
 
  private:
   // States: 2p + kind for the positions 0 to length_, then the start, whose
@@ -221,6 +208,96 @@ class Ranker {
     for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
       if (Usable(matches_[m])) w_.starting[starts[matches_[m].start + 1]++] = m;
     }
+  }
+
+  // The pieces of text spellings are made of, one after another in
+  // w_.pieces: the lead (the digits before the spelled ones, as typed); the
+  // separators before a segment at each position, for a kept digit after a
+  // kept digit or a word, and a word after a kept digit or a word (separators
+  // typed between a digit and a word give way to "-", except that a
+  // parenthesis stays with the digits it encloses: (800)-FLOWERS,
+  // FLOWERS-(800)); the spelled digits; each word in capitals (written whole
+  // when it runs past the end: 1-800-CONTACTS); and the end of a spelling
+  // after a kept digit or a word (the separators after the last digit when
+  // it is kept, then the extension).
+  void MakePieces(std::string_view before) {
+    std::size_t gaps = 0, words = 0;
+    for (const std::string& gap : number_.gaps) gaps += gap.size();
+    for (const int match : w_.starting) words += matches_[match].word.size();
+    std::string& pieces = w_.pieces;
+    pieces.resize(before.size() + 3 * gaps + 4 * static_cast<std::size_t>(length_) +
+                  static_cast<std::size_t>(first_) + words + 2 * number_.extension.size() + kChunk);
+    char* const begin = pieces.data();
+    char* out = begin;
+    const auto write = [&out](std::string_view text) {
+      for (const char c : text) *out++ = c;
+    };
+    const auto piece = [&out, begin](Piece& piece, char* from) {
+      piece = Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(out - from)};
+    };
+    write(before);
+    for (int digit = 0; digit < first_; ++digit) {
+      write(number_.gaps[digit]);
+      *out++ = number_.digits[digit];
+    }
+    lead_size_ = static_cast<std::size_t>(out - begin);
+    w_.separators.resize(4 * static_cast<std::size_t>(length_));
+    for (int position = 0; position < length_; ++position) {
+      const int at = first_ + position;
+      const std::string_view gap = number_.gaps[at];
+      Piece* separator = &w_.separators[4 * static_cast<std::size_t>(position)];
+      char* from = out;
+      write(gap);
+      piece(separator[0], from);
+      from = out;
+      *out++ = '-';
+      if (const std::size_t open = gap.find('('); open != std::string_view::npos) {
+        write(gap.substr(open));
+      }
+      piece(separator[1], from);
+      from = out;
+      if (at > 0) {
+        if (const std::size_t close = gap.rfind(')'); close != std::string_view::npos) {
+          write(gap.substr(0, close + 1));
+        }
+        *out++ = '-';
+      }
+      piece(separator[2], from);
+      from = out;
+      if (at > 0) *out++ = '-';
+      piece(separator[3], from);
+    }
+    digits_ = static_cast<std::uint32_t>(out - begin);
+    write(number_.spelled());
+    w_.word_text.resize(matches_.size());
+    for (const int match : w_.starting) {
+      w_.word_text[match] = static_cast<std::uint32_t>(out - begin);
+      for (const char c : matches_[match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+    }
+    char* from = out;
+    write(number_.gaps[first_ + length_]);
+    write(number_.extension);
+    piece(ending_[0], from);
+    from = out;
+    write(number_.extension);
+    piece(ending_[1], from);
+    // A spelling's text: the lead, every separator at most once, a letter or
+    // digit a digit and a "-" before each segment, the letters past the end,
+    // the extension.
+    longest_text_ = lead_size_ + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
+                    number_.extension.size() + gaps;
+    pieces.resize(static_cast<std::size_t>(out - begin) + kChunk);
+  }
+
+  // Copies `size` bytes from `from` to `to`, kChunk at a time: the bytes past
+  // `size` the last chunk copies are written over by what follows or cut off.
+  static char* Put(char* to, const char* from, std::size_t size) {
+    std::size_t done = 0;
+    do {
+      std::memcpy(to + done, from + done, kChunk);
+      done += kChunk;
+    } while (done < size);
+    return to + size;
   }
 
   bool Usable(const WordMatch& match) const {
@@ -249,7 +326,8 @@ class Ranker {
       for (const int next : {kWordFirst, kDigitFirst}) {
         int cost = kKeptDigit;
         if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
-        AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next));
+        AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
+                  Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
       const int word_first = BeginState();
@@ -260,15 +338,16 @@ class Ranker {
         int cost = word.cost + kWordCost;
         const int past = position + static_cast<int>(word.word.size()) - length_;
         if (past > 0) cost += past * kOverrunLetter;
-        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst));
+        const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
+        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst), letters);
         AddSource(match, end - position, RankOf(cost + BreakCost(end, false), 1),
-                  StateOf(end, kDigitFirst));
+                  StateOf(end, kDigitFirst), letters);
       }
       EndState(StateOf(position, kWordFirst), word_first);
     }
     const int start = BeginState();
     for (const int kind : {kWordFirst, kDigitFirst}) {
-      AddSource(kNoSegment, 0, 0, StateOf(0, kind));
+      AddSource(kNoSegment, 0, 0, StateOf(0, kind), Piece{});
     }
     EndState(start_, start);
   }
@@ -276,10 +355,11 @@ class Ranker {
   int BeginState() const { return static_cast<int>(w_.sources.size()); }
 
   // Adds a source before state `next`, unless no path goes on from there.
-  void AddSource(int match, int length, Rank base, int next) {
+  void AddSource(int match, int length, Rank base, int next, Piece text) {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
-      w_.sources.push_back(Source{base + below, base, match, length, next, w_.begin[next]});
+      w_.sources.push_back(
+          Source{base + below, base, match, length, next, w_.begin[next], text.offset, text.size});
     }
   }
 
@@ -305,11 +385,14 @@ class Ranker {
     int best = at, equal = 1;
     Rank rank = sources[at].first;
     for (int s = at + 1; s < end; ++s) {
+      // All ones when source s ranks lower: masks, which compilers keep
+      // from turning into branches.
       const Rank first = sources[s].first;
-      const bool lower = first < rank;
-      equal = lower ? 1 : equal + (first == rank);
-      best = lower ? s : best;
-      rank = lower ? first : rank;
+      const Rank lower = Rank{0} - static_cast<Rank>(first < rank);
+      const int lower_int = static_cast<int>(lower);
+      equal = ((equal + (first == rank)) & ~lower_int) | (1 & lower_int);
+      best ^= (best ^ s) & lower_int;
+      rank ^= (rank ^ first) & lower;
     }
     if (equal > 1) {
       for (int s = at; s < end; ++s) {
@@ -391,14 +474,20 @@ class Ranker {
     return Walk{source.next, source.next_begin, kNone};
   }
 
-  // The next segment of `walk`, which starts at `position`.
-  Segment NextSegment(Walk& walk, int position) const {
+  // The next source of `walk`.
+  const Source& TakeSource(Walk& walk) const {
     const Deviation deviation = *walk.deviation;
     const bool deviates = deviation.state == walk.state;
     walk.deviation += deviates;
     const Source& source = w_.sources[walk.begin + (deviates ? deviation.index : 0)];
     walk.state = source.next;
     walk.begin = source.next_begin;
+    return source;
+  }
+
+  // The next segment of `walk`, which starts at `position`.
+  Segment NextSegment(Walk& walk, int position) const {
+    const Source& source = TakeSource(walk);
     return Segment{source.match, position, source.length};
   }
 
@@ -462,6 +551,9 @@ class Ranker {
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
   Workspace& w_;
+  std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
+  std::uint32_t digits_ = 0;      // where the spelled digits stand among them
+  Piece ending_[2];               // the end after a kept digit, after a word
   std::size_t longest_text_ = 0;  // the most a spelling's text can take
 };
 
@@ -470,15 +562,24 @@ Workspace& ThreadWorkspace() {
   return workspace;
 }
 
+// Where the spellings are written, one after another: the workspace's buffer
+// from `used` on, made large enough for `room` bytes.
+char* Room(std::vector<char>& buffer, std::size_t used, std::size_t room) {
+  if (buffer.size() < used + room) buffer.resize(2 * (used + room));
+  return buffer.data() + used;
+}
+
 }  // namespace
 
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max) {
   std::vector<std::string> spellings;
-  Ranker ranker(number, matches, ThreadWorkspace());
+  Workspace& workspace = ThreadWorkspace();
+  Ranker ranker(number, matches, {}, workspace);
   int spelling;
   while ((max == 0 || spellings.size() < max) && ranker.Next(spelling)) {
-    ranker.Render(spelling, spellings.emplace_back());
+    char* const out = Room(workspace.text, 0, ranker.room());
+    spellings.emplace_back(out, ranker.Render(spelling, out));
   }
   return spellings;
 }
@@ -486,15 +587,17 @@ std::vector<std::string> BestSpellings(const PhoneNumber& number,
 std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
                                 std::size_t max, std::string_view before, std::string& text,
                                 bool* more) {
-  Ranker ranker(number, matches, ThreadWorkspace());
-  std::size_t written = 0;
+  Workspace& workspace = ThreadWorkspace();
+  Ranker ranker(number, matches, before, workspace);
+  std::size_t written = 0, used = 0;
   int spelling;
   while ((max == 0 || written < max) && ranker.Next(spelling)) {
-    text += before;
-    ranker.Render(spelling, text);
-    text += '\n';
+    char* const out = ranker.Render(spelling, Room(workspace.text, used, ranker.room()));
+    *out = '\n';
+    used = static_cast<std::size_t>(out + 1 - workspace.text.data());
     ++written;
   }
+  text.append(workspace.text.data(), used);
   if (more != nullptr) *more = max > 0 && written == max && ranker.Next(spelling);
   return written;
 }
