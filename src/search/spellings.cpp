@@ -74,7 +74,8 @@ struct Spelling {
   int parent;
   int state;
   int index;
-  int depth;  // how many deviations come before it
+  int depth;      // how many deviations come before it
+  int path = -1;  // once taken, where its deviations stand in Workspace::paths
 };
 
 struct Queued {
@@ -94,13 +95,16 @@ struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
   std::vector<Source> sources;
+  std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
   // By state: where its sources begin and end in `sources`, how many of the
   // first of them stand in their order, and the rank of its best path.
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best;
   std::vector<Spelling> spellings;
   std::vector<Queued> heap;
-  std::vector<Deviation> path_a, path_b;  // scratch for comparing and writing
+  // The deviations of each spelling taken, in order, each path ended by one
+  // at no state; scratch for those of spellings not yet taken.
+  std::vector<Deviation> paths, path_a, path_b;
   // The pieces of text spellings are made of, and where they stand in it.
   std::string pieces;
   std::vector<Piece> separators;  // 4 a position: see Ranker::MakePieces()
@@ -143,6 +147,7 @@ class Ranker {
     MakeSources();
     w_.spellings.clear();
     w_.heap.clear();
+    w_.paths.clear();
     if (w_.best[start_] != kNoRank) Push(Spelling{-1, start_, 0, 0}, w_.best[start_]);
   }
 
@@ -153,6 +158,7 @@ class Ranker {
       std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
       const Queued taken = w_.heap.back();
       w_.heap.pop_back();
+      KeepPath(taken.spelling);
       AddDeviations(taken);
       if (HasWords(taken.rank)) {
         spelling = taken.spelling;
@@ -169,7 +175,7 @@ class Ranker {
   char* Render(int spelling, char* out) {
     const char* pieces = w_.pieces.data();
     out = Put(out, pieces, lead_size_);
-    Walk walk = WalkOf(spelling, w_.path_a);
+    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
     std::size_t after_word = 0;
     for (int position = 0; position < length_;) {
       const Source& source = TakeSource(walk);
@@ -310,6 +316,7 @@ class Ranker {
   void MakeSources() {
     const std::size_t states = static_cast<std::size_t>(start_ + 1);
     w_.sources.clear();
+    w_.firsts.clear();
     w_.begin.resize(states);
     w_.end.resize(states);
     w_.ordered.assign(states, 1);
@@ -360,6 +367,7 @@ class Ranker {
     if (below != kNoRank) {
       w_.sources.push_back(
           Source{base + below, base, match, length, next, w_.begin[next], text.offset, text.size});
+      w_.firsts.push_back(base + below);
     }
   }
 
@@ -377,32 +385,31 @@ class Ranker {
   }
 
   // Moves the best of the sources of `state` from `at` on to `at`: the
-  // lowest rank, found without a branch a source, then, when several have
-  // it, the text.
+  // lowest rank and the next lowest, found without a branch a source (min and
+  // max, which compilers keep from turning into branches), then, when they
+  // are equal, the text.
   void PutBestFirst(int state, int at) {
     Source* sources = w_.sources.data();
+    Rank* firsts = w_.firsts.data();
     const int end = w_.end[state];
-    int best = at, equal = 1;
-    Rank rank = sources[at].first;
+    int best = at;
+    Rank rank = firsts[at], next = kNoRank;
     for (int s = at + 1; s < end; ++s) {
-      // All ones when source s ranks lower: masks, which compilers keep
-      // from turning into branches.
-      const Rank first = sources[s].first;
-      const Rank lower = Rank{0} - static_cast<Rank>(first < rank);
-      const int lower_int = static_cast<int>(lower);
-      equal = ((equal + (first == rank)) & ~lower_int) | (1 & lower_int);
-      best ^= (best ^ s) & lower_int;
-      rank ^= (rank ^ first) & lower;
+      const Rank first = firsts[s];
+      best = first < rank ? s : best;
+      next = std::min(next, std::max(rank, first));
+      rank = std::min(rank, first);
     }
-    if (equal > 1) {
+    if (next == rank) {
       for (int s = at; s < end; ++s) {
-        if (sources[s].first == rank && s != best &&
+        if (firsts[s] == rank && s != best &&
             CompareSources(state, sources[s], sources[best]) < 0) {
           best = s;
         }
       }
     }
     std::swap(sources[at], sources[best]);
+    std::swap(firsts[at], firsts[best]);
   }
 
   // Source `index` of `state`, in the order of their best paths.
@@ -455,17 +462,39 @@ class Ranker {
   // A walk along the path of `spelling` from its first segment on, its
   // deviations gathered into `path`.
   Walk WalkOf(int spelling, std::vector<Deviation>& path) const {
-    const Spelling* spellings = w_.spellings.data();
-    path.resize(static_cast<std::size_t>(spellings[spelling].depth) + 2);
-    path.back() = kNoDeviation;
-    for (int s = spelling; s >= 0; s = spellings[s].parent) {
-      path[static_cast<std::size_t>(spellings[s].depth)] =
-          Deviation{spellings[s].state, spellings[s].index};
+    const Spelling& of = w_.spellings[spelling];
+    if (of.path >= 0) return WalkFrom(w_.paths.data() + of.path);
+    path.clear();
+    AddPath(of, path);
+    return WalkFrom(path.data());
+  }
+
+  // Adds the deviations of `spelling`, whose parent is taken, to `path`
+  // (which may be w_.paths itself).
+  void AddPath(const Spelling& spelling, std::vector<Deviation>& path) const {
+    if (spelling.parent >= 0) {
+      const int parent = w_.spellings[spelling.parent].path;
+      for (int d = 0; d < spelling.depth; ++d) {
+        const Deviation deviation = w_.paths[static_cast<std::size_t>(parent + d)];
+        path.push_back(deviation);
+      }
     }
-    // The first deviation is the start's, which picks the kind of the first
-    // segment.
+    path.push_back(Deviation{spelling.state, spelling.index});
+    path.push_back(kNoDeviation);
+  }
+
+  // Keeps the deviations of a spelling just taken: its parent's, and its own.
+  void KeepPath(int spelling) {
+    const int at = static_cast<int>(w_.paths.size());
+    AddPath(w_.spellings[spelling], w_.paths);
+    w_.spellings[spelling].path = at;
+  }
+
+  // A walk along a path of deviations from its first segment on: the first
+  // deviation is the start's, which picks the kind of the first segment.
+  Walk WalkFrom(const Deviation* path) const {
     const Source& first = w_.sources[w_.begin[start_] + path[0].index];
-    return Walk{first.next, first.next_begin, path.data() + 1};
+    return Walk{first.next, first.next_begin, path + 1};
   }
 
   // A walk along the best path from the end of `source`.
