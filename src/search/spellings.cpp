@@ -42,7 +42,7 @@ constexpr Rank RankOf(int cost, int words) {
 constexpr bool HasWords(Rank rank) { return static_cast<std::uint32_t>(rank) != 0; }
 
 enum Kind { kWordFirst = 0, kDigitFirst = 1 };
-constexpr int kDigit = -1;  // the segment is a kept digit
+constexpr int kDigit = -1;      // the segment is a kept digit
 constexpr int kNoSegment = -2;  // a source of the start, which only picks a kind
 
 // A segment at a state (a kept digit, or a word) before the state `next`
@@ -54,7 +54,7 @@ struct Source {
   int match;   // index into the matches, kDigit or kNoSegment
   int length;  // how many digits the segment covers
   int next;
-  int next_begin;  // where the sources of `next` begin
+  int next_begin;                 // where the sources of `next` begin
   std::uint32_t text, text_size;  // its letters or digit among Workspace::pieces
 };
 
@@ -107,9 +107,9 @@ struct Workspace {
   std::vector<Deviation> paths, path_a, path_b;
   // The pieces of text spellings are made of, and where they stand in it.
   std::string pieces;
-  std::vector<Piece> separators;  // 4 a position: see Ranker::MakePieces()
+  std::vector<Piece> separators;         // 4 a position: see Ranker::MakePieces()
   std::vector<std::uint32_t> word_text;  // by match
-  std::vector<char> text;  // where spellings are written
+  std::vector<char> text;                // where spellings are written
 };
 
 // A walk along a path, a source at a time: at each state the source of the
@@ -180,7 +180,8 @@ class Ranker {
     for (int position = 0; position < length_;) {
       const Source& source = TakeSource(walk);
       const std::size_t word = source.match >= 0;
-      const Piece separator = w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
+      const Piece separator =
+          w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
       out = Put(out, pieces + separator.offset, separator.size);
       out = Put(out, pieces + source.text, source.text_size);
       after_word = word;
@@ -239,7 +240,8 @@ class Ranker {
       for (const char c : text) *out++ = c;
     };
     const auto piece = [&out, begin](Piece& piece, char* from) {
-      piece = Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(out - from)};
+      piece =
+          Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(out - from)};
     };
     write(before);
     for (int digit = 0; digit < first_; ++digit) {

@@ -54,7 +54,8 @@ inline constexpr int kOddBreak = 400;
 // `matches` must be distinct (start, word) pairs that really dial those digits
 // (or begin with the digits to the end, and run on by at most kLongestOverrun
 // letters). The work is bounded by the number's length, the matches and `max`:
-// at each position only the best max + 1 endings of each kind are kept.
+// only the best max + 1 spellings are taken, and each adds at most one more
+// spelling where it last leaves the best paths and one at each position after.
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max);
 

@@ -331,8 +331,8 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       if (match.start != position) continue;
       Path word = path;
       const int covered = std::min(length - position, static_cast<int>(match.word.size()));
-      word.cost += match.cost + kWordCost +
-                   (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
+      word.cost +=
+          match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
       if (!after_word && position > 0 && position != 1 && position != length - 4) {
         word.cost += kOddBreak;
       }
@@ -378,8 +378,7 @@ TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
     for (const std::size_t max : {std::size_t{1}, std::size_t{2}, std::size_t{3}, all.size() / 2,
                                   all.size() - 1, all.size(), all.size() + 1}) {
       SCOPED_TRACE(max);
-      const std::vector<std::string> first(all.begin(),
-                                           all.begin() + std::min(max, all.size()));
+      const std::vector<std::string> first(all.begin(), all.begin() + std::min(max, all.size()));
       EXPECT_EQ(first, BestSpellings(number, matches, max));
       std::string text = "before\n", expected = text;
       for (const std::string& spelling : first) expected += digits + ": " + spelling + "\n";
