@@ -55,7 +55,10 @@ struct Source {
   int length;  // how many digits the segment covers
   int next;
   int next_begin;                 // where the sources of `next` begin
-  std::uint32_t text, text_size;  // its letters or digit among Workspace::pieces
+  std::uint32_t text;              // its letters or digit among Workspace::pieces
+  std::uint16_t text_size;
+  bool written;  // whether they are there yet: a word's letters are written
+                 // when a spelling first uses it
 };
 
 // Some text among Workspace::pieces.
@@ -178,7 +181,8 @@ class Ranker {
     Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
     std::size_t after_word = 0;
     for (int position = 0; position < length_;) {
-      const Source& source = TakeSource(walk);
+      Source& source = w_.sources[TakeSource(walk)];
+      if (!source.written) [[unlikely]] WriteWord(source);
       const std::size_t word = source.match >= 0;
       const Piece separator =
           w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
@@ -188,6 +192,14 @@ class Ranker {
       position += source.length;
     }
     return Put(out, pieces + ending_[after_word].offset, ending_[after_word].size);
+  }
+
+  // Writes the letters of a word source in capitals in the room MakePieces()
+  // left for them.
+  void WriteWord(Source& source) {
+    char* out = w_.pieces.data() + source.text;
+    for (const char c : matches_[source.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+    source.written = true;
   }
 
   // The bytes Render() may write to, and one more.
@@ -277,10 +289,12 @@ class Ranker {
     }
     digits_ = static_cast<std::uint32_t>(out - begin);
     write(number_.spelled());
+    // Room for each word; its letters are read from the index, most of whose
+    // words no spelling uses, only when a spelling uses it (WriteWord()).
     w_.word_text.resize(matches_.size());
     for (const int match : w_.starting) {
       w_.word_text[match] = static_cast<std::uint32_t>(out - begin);
-      for (const char c : matches_[match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+      out += matches_[match].word.size();
     }
     char* from = out;
     write(number_.gaps[first_ + length_]);
@@ -368,7 +382,8 @@ class Ranker {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
       w_.sources.push_back(
-          Source{base + below, base, match, length, next, w_.begin[next], text.offset, text.size});
+          Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+                 static_cast<std::uint16_t>(text.size), match < 0});
       w_.firsts.push_back(base + below);
     }
   }
@@ -505,20 +520,21 @@ class Ranker {
     return Walk{source.next, source.next_begin, kNone};
   }
 
-  // The next source of `walk`.
-  const Source& TakeSource(Walk& walk) const {
+  // The next source of `walk`, an index into w_.sources.
+  int TakeSource(Walk& walk) const {
     const Deviation deviation = *walk.deviation;
     const bool deviates = deviation.state == walk.state;
     walk.deviation += deviates;
-    const Source& source = w_.sources[walk.begin + (deviates ? deviation.index : 0)];
+    const int at = walk.begin + (deviates ? deviation.index : 0);
+    const Source& source = w_.sources[at];
     walk.state = source.next;
     walk.begin = source.next_begin;
-    return source;
+    return at;
   }
 
   // The next segment of `walk`, which starts at `position`.
   Segment NextSegment(Walk& walk, int position) const {
-    const Source& source = TakeSource(walk);
+    const Source& source = w_.sources[TakeSource(walk)];
     return Segment{source.match, position, source.length};
   }
 
