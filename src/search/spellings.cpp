@@ -144,13 +144,14 @@ class Ranker {
         start_(2 * (length_ + 1)),
         end_state_(StateOf(length_, kWordFirst)),
         w_(workspace) {
+    // The workspace may hold the last number's spellings.
+    w_.spellings.clear();
+    w_.heap.clear();
+    w_.paths.clear();
     if (length_ <= 0) return;
     SortByStart();
     MakePieces(before);
     MakeSources();
-    w_.spellings.clear();
-    w_.heap.clear();
-    w_.paths.clear();
     if (w_.best[start_] != kNoRank) Push(Spelling{-1, start_, 0, 0}, w_.best[start_]);
   }
 

@@ -389,6 +389,12 @@ TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
       EXPECT_EQ(max < all.size(), more);
     }
   }
+  // A number with no digit to spell has no spelling, even right after one
+  // that had more than were asked for.
+  PhoneNumber none = ParsePhoneNumber("2232", Keypad::kE161, SpelledDigits::kEvery);
+  EXPECT_EQ(1u, BestSpellings(none, index.Matches(none.spelled()), 1).size());
+  none.first_spelled = none.digits.size();
+  EXPECT_EQ(std::vector<std::string>(), BestSpellings(none, {}, 1));
 }
 
 // Two digit strings with one hash: each still finds its own word.
