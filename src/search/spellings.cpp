@@ -1,132 +1,445 @@
-// Ranking spellings: from the end of the spelled digits to their start, each
-// position keeps the best few endings of each kind (beginning with a word, or
-// with a kept digit), made by merging the already sorted lists of the
-// positions that one kept digit or one word leads to. Every cost is a sum over
+// Ranking spellings. A spelling is a path through the states of the spelled
+// digits: at each position, whether a word or a kept digit starts there. Each
+// state's sources are the segments that can start there (a kept digit, or a
+// word), each before the state where it ends. Every cost is a sum over
 // segments plus a charge at each place a word meets a kept digit, which
-// depends only on the two segments there, so the merge is exact.
+// depends only on the two segments there, so a source adds the same to every
+// path through it.
+//
+// One pass from the end works out, for every state, the best path from there
+// and the rank (cost, then words) of each source's best path. Every spelling
+// is then its last deviation from those best paths (the state where it leaves
+// them, and the source it takes there) followed by the best path from there;
+// the spellings are taken best first from one heap, and taking one adds the
+// spellings that deviate from it once more: its state's next source, and the
+// second source of each state of the best path after it. Each of those ranks
+// after the spelling it came from, so the order is exact, and only as many
+// spellings are worked out as are asked for, with their deviations.
 #include "search/spellings.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "search/word_entry.h"
 
 namespace keylex {
 namespace {
 
-constexpr int kUncovered = -1;
-constexpr int kEnd = -1;
+// How a path ranks before its text is looked at: its cost in the high half
+// and its words in the low half, so that one comparison orders both.
+using Rank = std::uint64_t;
+constexpr Rank kNoRank = std::numeric_limits<Rank>::max();  // no path at all
+
+constexpr Rank RankOf(int cost, int words) {
+  return static_cast<Rank>(cost) << 32 | static_cast<std::uint32_t>(words);
+}
+constexpr bool HasWords(Rank rank) { return static_cast<std::uint32_t>(rank) != 0; }
+
 enum Kind { kWordFirst = 0, kDigitFirst = 1 };
+constexpr int kDigit = -1;      // the segment is a kept digit
+constexpr int kNoSegment = -2;  // a source of the start, which only picks a kind
 
-// One ending of the spelled digits from some position: its first segment (a
-// word or a kept digit) and where its rest stands among the next position's
-// lists.
-struct Ending {
-  int cost = 0;
-  int words = 0;
-  int match = kUncovered;  // index into the matches, or kUncovered
-  int next = kEnd;         // index into the list of the position after the segment
-  Kind next_kind = kWordFirst;
+// A segment at a state (a kept digit, or a word) before the state `next`
+// where it ends. Every path through it gets `base` added; `first` is the rank
+// of its best path.
+struct Source {
+  Rank first;
+  Rank base;
+  int match;   // index into the matches, kDigit or kNoSegment
+  int length;  // how many digits the segment covers
+  int next;
+  int next_begin;                 // where the sources of `next` begin
+  std::uint32_t text;              // its letters or digit among Workspace::pieces
+  std::uint16_t text_size;
+  bool written;  // whether they are there yet: a word's letters are written
+                 // when a spelling first uses it
 };
 
-// An entry of a source's list while lists are merged: its cost and words, the
-// source and its index in the source's list.
-struct Candidate {
-  int cost, words, source, rest;
-  int end, match;        // where the source's segment ends; its match or kUncovered
-  int base, base_words;  // what the segment itself adds
+// Some text among Workspace::pieces.
+struct Piece {
+  std::uint32_t offset = 0, size = 0;
 };
 
-// A list of endings being merged: the entries so far, best first, and the
-// heap of each source's next candidate. The candidate last taken stays at the
-// back of the vector, out of the heap, until the list is asked for one more
-// entry: only then is its source's next entry worked out, so that asking for
-// the first few entries of a list works out no more of the lists below it.
-struct Merging {
-  std::vector<Ending> list;
-  std::vector<Candidate> heap;
-  bool started = false;
-  bool taken = false;  // heap.back() is the candidate last taken
+// Pieces of text are copied this many bytes at a time; the buffers they are
+// copied from and to have as many to spare at their end.
+constexpr std::size_t kChunk = 16;
+
+// A spelling: the best path after its last deviation, at `state`, where it
+// takes the state's source `index` (in the order of their best paths); the
+// deviations before it are those of `parent`.
+struct Spelling {
+  int parent;
+  int state;
+  int index;
+  int depth;      // how many deviations come before it
+  int path = -1;  // once taken, where its deviations stand in Workspace::paths
+};
+
+struct Queued {
+  Rank rank;
+  int spelling;
+};
+
+// One deviation of a spelling's path: at `state`, the source `index`.
+struct Deviation {
+  int state;
+  int index;
 };
 
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
-  std::vector<std::vector<int>> starting;
-  std::vector<std::array<Merging, 2>> best;
+  std::vector<int> starting;  // the matches, by the position they start at
+  std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
+  std::vector<Source> sources;
+  std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
+  // By state: where its sources begin and end in `sources`, how many of the
+  // first of them stand in their order, and the rank of its best path.
+  std::vector<int> begin, end, ordered;
+  std::vector<Rank> best;
+  std::vector<Spelling> spellings;
+  std::vector<Queued> heap;
+  // The deviations of each spelling taken, in order, each path ended by one
+  // at no state; scratch for those of spellings not yet taken.
+  std::vector<Deviation> paths, path_a, path_b;
+  // The pieces of text spellings are made of, and where they stand in it.
+  std::string pieces;
+  std::vector<Piece> separators;         // 4 a position: see Ranker::MakePieces()
+  std::vector<std::uint32_t> word_text;  // by match
+  std::vector<char> text;                // where spellings are written
+};
 
-  void Reset(std::size_t positions) {
-    if (starting.size() < positions) starting.resize(positions);
-    if (best.size() < positions) best.resize(positions);
-    for (std::size_t p = 0; p < positions; ++p) {
-      starting[p].clear();
-      for (Merging& merging : best[p]) {
-        merging.list.clear();
-        merging.heap.clear();
-        merging.started = false;
-        merging.taken = false;
-      }
-    }
-  }
+// A walk along a path, a source at a time: at each state the source of the
+// next deviation if it is there, else the source of the state's best path.
+// The deviations end with one at no state.
+struct Walk {
+  int state;
+  int begin;  // where the sources of `state` begin
+  const Deviation* deviation;
+};
+constexpr Deviation kNoDeviation = {-1, 0};
+
+// A segment of a path: its match (or kDigit), where it starts and how many
+// digits it covers.
+struct Segment {
+  int match;
+  int start;
+  int length;
 };
 
 class Ranker {
  public:
-  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::size_t keep,
+  Ranker(const PhoneNumber& number, std::span<const WordMatch> matches, std::string_view before,
          Workspace& workspace)
       : number_(number),
         matches_(matches),
         first_(static_cast<int>(number.first_spelled)),
         length_(static_cast<int>(number.digits.size()) - first_),
-        keep_(keep),
-        starting_((workspace.Reset(static_cast<std::size_t>(length_ + 1)), workspace.starting)),
-        best_(workspace.best) {
-    for (int m = 0; m < static_cast<int>(matches.size()); ++m) {
-      const WordMatch& match = matches[m];
-      if (match.start < 0 || match.start >= length_) continue;
-      const int past = match.start + static_cast<int>(match.word.size()) - length_;
-      if (past > static_cast<int>(kLongestOverrun)) continue;
-      starting_[match.start].push_back(m);
-    }
-    for (int digit = 0; digit < first_; ++digit) {
-      lead_ += number_.gaps[digit];
-      lead_ += number_.digits[digit];
-    }
-    // The empty ending at the end counts as a word there, so that a kept last
-    // digit meets no word.
-    best_[length_][kWordFirst].list.push_back(Ending{});
-    best_[length_][kWordFirst].started = best_[length_][kDigitFirst].started = true;
+        start_(2 * (length_ + 1)),
+        end_state_(StateOf(length_, kWordFirst)),
+        w_(workspace) {
+    // The workspace may hold the last number's spellings.
+    w_.spellings.clear();
+    w_.heap.clear();
+    w_.paths.clear();
+    if (length_ <= 0) return;
+    SortByStart();
+    MakePieces(before);
+    MakeSources();
+    if (w_.best[start_] != kNoRank) Push(Spelling{-1, start_, 0, 0}, w_.best[start_]);
   }
 
-  std::vector<std::string> Spellings(std::size_t max) {
-    std::vector<std::string> spellings;
-    if (length_ <= 0) return spellings;
-    // The two lists of the start, merged.
-    std::size_t at[2] = {0, 0};
-    while (max == 0 || spellings.size() < max) {
-      int chosen = -1;
-      for (const Kind kind : {kWordFirst, kDigitFirst}) {
-        if (!Has(0, kind, at[kind])) continue;
-        if (chosen < 0 ||
-            Compare(0, best_[0][kind].list[at[kind]], best_[0][chosen].list[at[chosen]]) < 0) {
-          chosen = kind;
-        }
+  // The next spelling, best first; false when there is none. The path of kept
+  // digits alone is passed over.
+  bool Next(int& spelling) {
+    while (!w_.heap.empty()) {
+      std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
+      const Queued taken = w_.heap.back();
+      w_.heap.pop_back();
+      KeepPath(taken.spelling);
+      AddDeviations(taken);
+      if (HasWords(taken.rank)) {
+        spelling = taken.spelling;
+        return true;
       }
-      if (chosen < 0) break;
-      const Ending ending = best_[0][chosen].list[at[chosen]++];
-      if (ending.words > 0) spellings.push_back(Render(ending));
     }
-    return spellings;
+    return false;
   }
+
+  // Writes `before` and the text of `spelling` at `out`, and returns where
+  // they end: the pieces of its segments and the separators before them
+  // (MakePieces()), copied without a branch on what they are. There must be
+  // room() bytes at `out`.
+  char* Render(int spelling, char* out) {
+    const char* pieces = w_.pieces.data();
+    out = Put(out, pieces, lead_size_);
+    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    std::size_t after_word = 0;
+    for (int position = 0; position < length_;) {
+      Source& source = w_.sources[TakeSource(walk)];
+      if (!source.written) [[unlikely]] WriteWord(source);
+      const std::size_t word = source.match >= 0;
+      const Piece separator =
+          w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
+      out = Put(out, pieces + separator.offset, separator.size);
+      out = Put(out, pieces + source.text, source.text_size);
+      after_word = word;
+      position += source.length;
+    }
+    return Put(out, pieces + ending_[after_word].offset, ending_[after_word].size);
+  }
+
+  // Writes the letters of a word source in capitals in the room MakePieces()
+  // left for them.
+  void WriteWord(Source& source) {
+    char* out = w_.pieces.data() + source.text;
+    for (const char c : matches_[source.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+    source.written = true;
+  }
+
+  // The bytes Render() may write to, and one more.
+  std::size_t room() const { return longest_text_ + kChunk + 1; }
 
  private:
-  int SegmentLength(int position, const Ending& ending) const {
-    if (ending.match == kUncovered) return 1;
-    return std::min(static_cast<int>(matches_[ending.match].word.size()), length_ - position);
+  // States: 2p + kind for the positions 0 to length_, then the start, whose
+  // two sources pick the kind of the first segment. The state of a word at
+  // the end is where every path ends (the empty path there counts as a word,
+  // so that a kept last digit meets no word); the digit-first one there has
+  // no path.
+  static int StateOf(int position, int kind) { return 2 * position + kind; }
+  static int PositionOf(int state) { return state / 2; }
+
+  // The matches that can be used, by the position they start at: a counting
+  // sort, the matches of one start in their given order.
+  void SortByStart() {
+    std::vector<int>& starts = w_.starts;
+    starts.assign(static_cast<std::size_t>(length_ + 2), 0);
+    for (const WordMatch& match : matches_) {
+      if (Usable(match)) ++starts[static_cast<std::size_t>(match.start + 2)];
+    }
+    for (int p = 2; p <= length_ + 1; ++p) starts[p] += starts[p - 1];
+    w_.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
+    for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
+      if (Usable(matches_[m])) w_.starting[starts[matches_[m].start + 1]++] = m;
+    }
   }
+
+  // The pieces of text spellings are made of, one after another in
+  // w_.pieces: the lead (the digits before the spelled ones, as typed); the
+  // separators before a segment at each position, for a kept digit after a
+  // kept digit or a word, and a word after a kept digit or a word (separators
+  // typed between a digit and a word give way to "-", except that a
+  // parenthesis stays with the digits it encloses: (800)-FLOWERS,
+  // FLOWERS-(800)); the spelled digits; each word in capitals (written whole
+  // when it runs past the end: 1-800-CONTACTS); and the end of a spelling
+  // after a kept digit or a word (the separators after the last digit when
+  // it is kept, then the extension).
+  void MakePieces(std::string_view before) {
+    std::size_t gaps = 0, words = 0;
+    for (const std::string& gap : number_.gaps) gaps += gap.size();
+    for (const int match : w_.starting) words += matches_[match].word.size();
+    std::string& pieces = w_.pieces;
+    pieces.resize(before.size() + 3 * gaps + 4 * static_cast<std::size_t>(length_) +
+                  static_cast<std::size_t>(first_) + words + 2 * number_.extension.size() + kChunk);
+    char* const begin = pieces.data();
+    char* out = begin;
+    const auto write = [&out](std::string_view text) {
+      for (const char c : text) *out++ = c;
+    };
+    const auto piece = [&out, begin](Piece& piece, char* from) {
+      piece =
+          Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(out - from)};
+    };
+    write(before);
+    for (int digit = 0; digit < first_; ++digit) {
+      write(number_.gaps[digit]);
+      *out++ = number_.digits[digit];
+    }
+    lead_size_ = static_cast<std::size_t>(out - begin);
+    w_.separators.resize(4 * static_cast<std::size_t>(length_));
+    for (int position = 0; position < length_; ++position) {
+      const int at = first_ + position;
+      const std::string_view gap = number_.gaps[at];
+      Piece* separator = &w_.separators[4 * static_cast<std::size_t>(position)];
+      char* from = out;
+      write(gap);
+      piece(separator[0], from);
+      from = out;
+      *out++ = '-';
+      if (const std::size_t open = gap.find('('); open != std::string_view::npos) {
+        write(gap.substr(open));
+      }
+      piece(separator[1], from);
+      from = out;
+      if (at > 0) {
+        if (const std::size_t close = gap.rfind(')'); close != std::string_view::npos) {
+          write(gap.substr(0, close + 1));
+        }
+        *out++ = '-';
+      }
+      piece(separator[2], from);
+      from = out;
+      if (at > 0) *out++ = '-';
+      piece(separator[3], from);
+    }
+    digits_ = static_cast<std::uint32_t>(out - begin);
+    write(number_.spelled());
+    // Room for each word; its letters are read from the index, most of whose
+    // words no spelling uses, only when a spelling uses it (WriteWord()).
+    w_.word_text.resize(matches_.size());
+    for (const int match : w_.starting) {
+      w_.word_text[match] = static_cast<std::uint32_t>(out - begin);
+      out += matches_[match].word.size();
+    }
+    char* from = out;
+    write(number_.gaps[first_ + length_]);
+    write(number_.extension);
+    piece(ending_[0], from);
+    from = out;
+    write(number_.extension);
+    piece(ending_[1], from);
+    // A spelling's text: the lead, every separator at most once, a letter or
+    // digit a digit and a "-" before each segment, the letters past the end,
+    // the extension.
+    longest_text_ = lead_size_ + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
+                    number_.extension.size() + gaps;
+    pieces.resize(static_cast<std::size_t>(out - begin) + kChunk);
+  }
+
+  // Copies `size` bytes from `from` to `to`, kChunk at a time: the bytes past
+  // `size` the last chunk copies are written over by what follows or cut off.
+  static char* Put(char* to, const char* from, std::size_t size) {
+    std::size_t done = 0;
+    do {
+      std::memcpy(to + done, from + done, kChunk);
+      done += kChunk;
+    } while (done < size);
+    return to + size;
+  }
+
+  bool Usable(const WordMatch& match) const {
+    if (match.start < 0 || match.start >= length_) return false;
+    const int past = match.start + static_cast<int>(match.word.size()) - length_;
+    return past <= static_cast<int>(kLongestOverrun);
+  }
+
+  // Every state's sources and best path, from the end to the start.
+  void MakeSources() {
+    const std::size_t states = static_cast<std::size_t>(start_ + 1);
+    w_.sources.clear();
+    w_.firsts.clear();
+    w_.begin.resize(states);
+    w_.end.resize(states);
+    w_.ordered.assign(states, 1);
+    w_.best.resize(states);
+    for (const int kind : {kWordFirst, kDigitFirst}) {
+      const int state = StateOf(length_, kind);
+      w_.begin[state] = w_.end[state] = 0;
+      w_.best[state] = kind == kWordFirst ? 0 : kNoRank;
+    }
+    // Sources are added from the end, so that a source knows where those of
+    // the state it leads to begin.
+    for (int position = length_ - 1; position >= 0; --position) {
+      const int digit_first = BeginState();
+      for (const int next : {kWordFirst, kDigitFirst}) {
+        int cost = kKeptDigit;
+        if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
+        AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
+                  Piece{digits_ + static_cast<std::uint32_t>(position), 1});
+      }
+      EndState(StateOf(position, kDigitFirst), digit_first);
+      const int word_first = BeginState();
+      for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
+        const int match = w_.starting[s];
+        const WordMatch& word = matches_[match];
+        const int end = std::min(length_, position + static_cast<int>(word.word.size()));
+        int cost = word.cost + kWordCost;
+        const int past = position + static_cast<int>(word.word.size()) - length_;
+        if (past > 0) cost += past * kOverrunLetter;
+        const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
+        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst), letters);
+        AddSource(match, end - position, RankOf(cost + BreakCost(end, false), 1),
+                  StateOf(end, kDigitFirst), letters);
+      }
+      EndState(StateOf(position, kWordFirst), word_first);
+    }
+    const int start = BeginState();
+    for (const int kind : {kWordFirst, kDigitFirst}) {
+      AddSource(kNoSegment, 0, 0, StateOf(0, kind), Piece{});
+    }
+    EndState(start_, start);
+  }
+
+  int BeginState() const { return static_cast<int>(w_.sources.size()); }
+
+  // Adds a source before state `next`, unless no path goes on from there.
+  void AddSource(int match, int length, Rank base, int next, Piece text) {
+    const Rank below = w_.best[next];
+    if (below != kNoRank) {
+      w_.sources.push_back(
+          Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+                 static_cast<std::uint16_t>(text.size), match < 0});
+      w_.firsts.push_back(base + below);
+    }
+  }
+
+  // The sources added since `begin` are those of `state`: the best of them
+  // goes first.
+  void EndState(int state, int begin) {
+    w_.begin[state] = begin;
+    w_.end[state] = static_cast<int>(w_.sources.size());
+    if (begin == w_.end[state]) {
+      w_.best[state] = kNoRank;
+      return;
+    }
+    PutBestFirst(state, begin);
+    w_.best[state] = w_.sources[begin].first;
+  }
+
+  // Moves the best of the sources of `state` from `at` on to `at`: the
+  // lowest rank and the next lowest, found without a branch a source (min and
+  // max, which compilers keep from turning into branches), then, when they
+  // are equal, the text.
+  void PutBestFirst(int state, int at) {
+    Source* sources = w_.sources.data();
+    Rank* firsts = w_.firsts.data();
+    const int end = w_.end[state];
+    int best = at;
+    Rank rank = firsts[at], next = kNoRank;
+    for (int s = at + 1; s < end; ++s) {
+      const Rank first = firsts[s];
+      best = first < rank ? s : best;
+      next = std::min(next, std::max(rank, first));
+      rank = std::min(rank, first);
+    }
+    if (next == rank) {
+      for (int s = at; s < end; ++s) {
+        if (firsts[s] == rank && s != best &&
+            CompareSources(state, sources[s], sources[best]) < 0) {
+          best = s;
+        }
+      }
+    }
+    std::swap(sources[at], sources[best]);
+    std::swap(firsts[at], firsts[best]);
+  }
+
+  // Source `index` of `state`, in the order of their best paths.
+  const Source& SourceAt(int state, int index) {
+    while (w_.ordered[state] <= index) {
+      PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
+      ++w_.ordered[state];
+    }
+    return w_.sources[w_.begin[state] + index];
+  }
+
+  int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
 
   // The charge where kept digits and a word meet at `boundary`: none where
   // people break a number (digits before a word after the first digit or
@@ -138,219 +451,203 @@ class Ranker {
     return usual ? 0 : kOddBreak;
   }
 
-  // The ending made of segment `match` at `position` before entry `rest` of
-  // list `kind` of the position after it.
-  // With `rest` -1, the segment's own cost alone.
-  Ending Extend(int position, int match, int rest_position, Kind kind, int rest) const {
-    Ending ending{0, 0, match, rest, kind};
-    if (rest >= 0) {
-      ending.cost = best_[rest_position][kind].list[rest].cost;
-      ending.words = best_[rest_position][kind].list[rest].words;
-    }
-    if (match == kUncovered) {
-      ending.cost += kKeptDigit;
-      if (kind == kWordFirst && rest_position < length_)
-        ending.cost += BreakCost(rest_position, true);
-    } else {
-      const WordMatch& word = matches_[match];
-      ending.cost += word.cost + kWordCost;
-      const int past = position + static_cast<int>(word.word.size()) - length_;
-      if (past > 0) ending.cost += past * kOverrunLetter;
-      ending.words += 1;
-      if (kind == kDigitFirst) ending.cost += BreakCost(rest_position, false);
-    }
-    return ending;
+  void Push(const Spelling& spelling, Rank rank) {
+    w_.spellings.push_back(spelling);
+    w_.heap.push_back(Queued{rank, static_cast<int>(w_.spellings.size()) - 1});
+    std::push_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
   }
 
-  // Negative when ending `a` ranks before `b`, both starting at `position`.
-  int Compare(int position, const Ending& a, const Ending& b) const {
-    if (a.cost != b.cost) return a.cost < b.cost ? -1 : 1;
-    if (a.words != b.words) return a.words < b.words ? -1 : 1;
-    return CompareText(position, a, b);
+  // The spellings that deviate from `taken` once more: the next source at its
+  // own deviation, and the second source at each state of the best path after
+  // it. Each ranks after `taken`.
+  void AddDeviations(const Queued& taken) {
+    const Spelling spelling = w_.spellings[taken.spelling];
+    const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
+    if (spelling.index + 1 < Sources(spelling.state)) {
+      const Rank rank =
+          taken.rank - source.first + SourceAt(spelling.state, spelling.index + 1).first;
+      Push(Spelling{spelling.parent, spelling.state, spelling.index + 1, spelling.depth}, rank);
+    }
+    for (const Source* on = &source; on->next != end_state_; on = &w_.sources[on->next_begin]) {
+      const int state = on->next;
+      if (Sources(state) < 2) continue;
+      // On the best path from `state` the rank before it is the same.
+      Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
+           taken.rank - w_.best[state] + SourceAt(state, 1).first);
+    }
   }
 
-  // The letters and digits position by position; where they agree, the ending
-  // whose word goes on comes before the one that starts a new segment there.
-  int CompareText(int position, Ending a, Ending b) const {
-    int start_a = position, start_b = position;
+  // A walk along the path of `spelling` from its first segment on, its
+  // deviations gathered into `path`.
+  Walk WalkOf(int spelling, std::vector<Deviation>& path) const {
+    const Spelling& of = w_.spellings[spelling];
+    if (of.path >= 0) return WalkFrom(w_.paths.data() + of.path);
+    path.clear();
+    AddPath(of, path);
+    return WalkFrom(path.data());
+  }
+
+  // Adds the deviations of `spelling`, whose parent is taken, to `path`
+  // (which may be w_.paths itself).
+  void AddPath(const Spelling& spelling, std::vector<Deviation>& path) const {
+    if (spelling.parent >= 0) {
+      const int parent = w_.spellings[spelling.parent].path;
+      for (int d = 0; d < spelling.depth; ++d) {
+        const Deviation deviation = w_.paths[static_cast<std::size_t>(parent + d)];
+        path.push_back(deviation);
+      }
+    }
+    path.push_back(Deviation{spelling.state, spelling.index});
+    path.push_back(kNoDeviation);
+  }
+
+  // Keeps the deviations of a spelling just taken: its parent's, and its own.
+  void KeepPath(int spelling) {
+    const int at = static_cast<int>(w_.paths.size());
+    AddPath(w_.spellings[spelling], w_.paths);
+    w_.spellings[spelling].path = at;
+  }
+
+  // A walk along a path of deviations from its first segment on: the first
+  // deviation is the start's, which picks the kind of the first segment.
+  Walk WalkFrom(const Deviation* path) const {
+    const Source& first = w_.sources[w_.begin[start_] + path[0].index];
+    return Walk{first.next, first.next_begin, path + 1};
+  }
+
+  // A walk along the best path from the end of `source`.
+  static Walk WalkAfter(const Source& source) {
+    static constexpr Deviation kNone[] = {kNoDeviation};
+    return Walk{source.next, source.next_begin, kNone};
+  }
+
+  // The next source of `walk`, an index into w_.sources.
+  int TakeSource(Walk& walk) const {
+    const Deviation deviation = *walk.deviation;
+    const bool deviates = deviation.state == walk.state;
+    walk.deviation += deviates;
+    const int at = walk.begin + (deviates ? deviation.index : 0);
+    const Source& source = w_.sources[at];
+    walk.state = source.next;
+    walk.begin = source.next_begin;
+    return at;
+  }
+
+  // The next segment of `walk`, which starts at `position`.
+  Segment NextSegment(Walk& walk, int position) const {
+    const Source& source = w_.sources[TakeSource(walk)];
+    return Segment{source.match, position, source.length};
+  }
+
+  // Negative when the best path through source `a` ranks before that
+  // through `b`, both of `state`, when their ranks are equal.
+  int CompareSources(int state, const Source& a, const Source& b) const {
+    Walk walk_a = WalkAfter(a), walk_b = WalkAfter(b);
+    const int position = PositionOf(state);
+    if (state == start_) {
+      return CompareText(position, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b);
+    }
+    return CompareText(position, Segment{a.match, position, a.length}, walk_a,
+                       Segment{b.match, position, b.length}, walk_b);
+  }
+
+  // The heap order: true when spelling `a` ranks after `b`.
+  struct ByRank {
+    Ranker* ranker;
+    bool operator()(const Queued& a, const Queued& b) const {
+      if (a.rank != b.rank) return a.rank > b.rank;
+      return ranker->TextLater(a.spelling, b.spelling);
+    }
+  };
+
+  [[gnu::noinline]] bool TextLater(int a, int b) {
+    Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
+    return CompareText(0, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b) > 0;
+  }
+
+  // The letters and digits position by position from segments `sa` and `sb`
+  // on, and the walks after them; where they agree, the path whose word goes
+  // on comes before the one that starts a new segment there.
+  [[gnu::noinline]] int CompareText(int position, Segment sa, Walk a, Segment sb, Walk b) const {
     for (int p = position; p < length_; ++p) {
-      const char ca = CharacterAt(a, start_a, p), cb = CharacterAt(b, start_b, p);
+      const char ca = CharacterAt(sa, p), cb = CharacterAt(sb, p);
       if (ca != cb) return ca < cb ? -1 : 1;
-      const bool new_a = start_a == p, new_b = start_b == p;
+      const bool new_a = sa.start == p, new_b = sb.start == p;
       if (new_a != new_b) return new_a ? 1 : -1;
       if (p + 1 == length_) break;
-      if (p + 1 == start_a + SegmentLength(start_a, a)) {
-        a = best_[p + 1][a.next_kind].list[a.next];
-        start_a = p + 1;
-      }
-      if (p + 1 == start_b + SegmentLength(start_b, b)) {
-        b = best_[p + 1][b.next_kind].list[b.next];
-        start_b = p + 1;
-      }
+      if (p + 1 == sa.start + sa.length) sa = NextSegment(a, p + 1);
+      if (p + 1 == sb.start + sb.length) sb = NextSegment(b, p + 1);
     }
     // Equal over the digits: the last word that runs on least first, then the
     // letters past the end.
-    const auto word = [this](const Ending& e) {
-      return e.match == kUncovered ? std::string_view() : matches_[e.match].word;
+    const auto word = [this](const Segment& s) {
+      return s.match == kDigit ? std::string_view() : matches_[s.match].word;
     };
-    if (word(a).size() != word(b).size()) return word(a).size() < word(b).size() ? -1 : 1;
-    return word(a).compare(word(b));
+    if (word(sa).size() != word(sb).size()) return word(sa).size() < word(sb).size() ? -1 : 1;
+    return word(sa).compare(word(sb));
   }
 
-  char CharacterAt(const Ending& ending, int start, int p) const {
-    if (ending.match == kUncovered) return number_.digits[first_ + p];
-    return static_cast<char>(matches_[ending.match].word[p - start] - 'a' + 'A');
-  }
-
-  // Whether list `kind` of `position` has an entry `index`, working it out
-  // if need be: each list is the merge of its sources' sorted lists (a kept
-  // digit or a word before each list of the position it leads to), through a
-  // heap of each source's next candidate, and only as far as it is asked for.
-  // A source adds the same cost to every entry of its list.
-  bool Has(int position, Kind kind, std::size_t index) {
-    // Most asks are for an entry already worked out.
-    if (index < best_[position][kind].list.size()) return true;
-    return Extends(position, kind, index);
-  }
-
-  // Has() for an entry not yet worked out.
-  [[gnu::noinline]] bool Extends(int position, Kind kind, std::size_t index) {
-    Merging& merging = best_[position][kind];
-    if (!merging.started) Start(position, kind);
-    const auto later = [this, position](const Candidate& a, const Candidate& b) {
-      return Later(position, a, b);
-    };
-    std::vector<Candidate>& heap = merging.heap;
-    while (merging.list.size() <= index && merging.list.size() < keep_) {
-      if (merging.taken) {
-        merging.taken = false;
-        if (Advance(heap.back())) {
-          std::push_heap(heap.begin(), heap.end(), later);
-        } else {
-          heap.pop_back();
-        }
-      }
-      if (heap.empty()) break;
-      std::pop_heap(heap.begin(), heap.end(), later);
-      merging.list.push_back(EndingOf(heap.back()));
-      merging.taken = true;
-    }
-    return index < merging.list.size();
-  }
-
-  // The sources of a position's list of `kind`: the kept digit (source 0, 1)
-  // or word starting_[position][s - 1] (source 2s, 2s + 1) before the list of
-  // kind source % 2 where it ends.
-  void Start(int position, Kind kind) {
-    Merging& merging = best_[position][kind];
-    merging.started = true;
-    const std::vector<int>& words = starting_[position];
-    const int from = kind == kDigitFirst ? 0 : 2;
-    const int to = kind == kDigitFirst ? 2 : 2 * (1 + static_cast<int>(words.size()));
-    for (int source = from; source < to; ++source) {
-      const int s = source / 2;
-      const int match = s == 0 ? kUncovered : words[s - 1];
-      const int end =
-          s == 0 ? position + 1
-                 : std::min(length_, position + static_cast<int>(matches_[match].word.size()));
-      const Kind next = static_cast<Kind>(source % 2);
-      const int base = Extend(position, match, end, next, -1).cost;
-      Candidate c{0, 0, source, -1, end, match, base, s == 0 ? 0 : 1};
-      if (Advance(c)) merging.heap.push_back(c);
-    }
-    const auto later = [this, position](const Candidate& a, const Candidate& b) {
-      return Later(position, a, b);
-    };
-    std::make_heap(merging.heap.begin(), merging.heap.end(), later);
-  }
-
-  // The heap order of candidates at `position`: true when `a` ranks after `b`.
-  bool Later(int position, const Candidate& a, const Candidate& b) const {
-    if (a.cost != b.cost) return a.cost > b.cost;
-    if (a.words != b.words) return a.words > b.words;
-    return CompareText(position, EndingOf(a), EndingOf(b)) > 0;
-  }
-
-  // Moves candidate `c` on to the next entry of its source's list; false
-  // when there is none.
-  bool Advance(Candidate& c) {
-    const Kind next = static_cast<Kind>(c.source % 2);
-    const std::size_t at = static_cast<std::size_t>(c.rest + 1);
-    if (!Has(c.end, next, at)) return false;
-    const Ending& rest = best_[c.end][next].list[at];
-    c.rest = static_cast<int>(at);
-    c.cost = c.base + rest.cost;
-    c.words = c.base_words + rest.words;
-    return true;
-  }
-
-  static Ending EndingOf(const Candidate& c) {
-    return Ending{c.cost, c.words, c.match, c.rest, static_cast<Kind>(c.source % 2)};
-  }
-
-  // Separators typed between a digit and a word give way to "-", except that a
-  // parenthesis stays with the digits it encloses: (800)-FLOWERS, FLOWERS-(800).
-  // The digits before the spelled ones are written as typed.
-  std::string Render(Ending ending) const {
-    std::string text;
-    text += lead_;
-    int position = 0;
-    bool after_word = false;
-    while (true) {
-      const int at = first_ + position;
-      const std::string& gap = number_.gaps[at];
-      if (ending.match == kUncovered) {
-        if (after_word) {
-          text += '-';
-          if (const auto open = gap.find('('); open != std::string::npos) text += gap.substr(open);
-        } else {
-          text += gap;
-        }
-        text += number_.digits[at];
-        after_word = false;
-      } else {
-        if (at > 0) {
-          if (const auto close = gap.rfind(')'); !after_word && close != std::string::npos) {
-            text += gap.substr(0, close + 1);
-          }
-          text += '-';
-        }
-        const std::size_t from = text.size();
-        text += matches_[ending.match].word;
-        for (std::size_t c = from; c < text.size(); ++c) text[c] = static_cast<char>(text[c] - 'a' + 'A');
-        after_word = true;
-      }
-      position += SegmentLength(position, ending);
-      if (position >= length_) break;
-      ending = best_[position][ending.next_kind].list[ending.next];
-    }
-    if (!after_word) text += number_.gaps[first_ + length_];
-    text += number_.extension;
-    return text;
+  char CharacterAt(const Segment& segment, int p) const {
+    if (segment.match == kDigit) return number_.digits[first_ + p];
+    return static_cast<char>(matches_[segment.match].word[p - segment.start] - 'a' + 'A');
   }
 
   const PhoneNumber& number_;
   std::span<const WordMatch> matches_;
   int first_;
   int length_;
-  std::size_t keep_;
-  std::string lead_;  // the digits before the spelled ones, as typed
-  // starting_[p]: the indexes of the matches that start at position p
-  // (entries past length_ + 1 are left from longer numbers).
-  std::vector<std::vector<int>>& starting_;
-  // best_[p][kind]: the best endings from position p of that kind, best first,
-  // as far as they have been asked for.
-  std::vector<std::array<Merging, 2>>& best_;
+  int start_;      // the state every path begins at
+  int end_state_;  // the state every path ends at
+  Workspace& w_;
+  std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
+  std::uint32_t digits_ = 0;      // where the spelled digits stand among them
+  Piece ending_[2];               // the end after a kept digit, after a word
+  std::size_t longest_text_ = 0;  // the most a spelling's text can take
 };
+
+Workspace& ThreadWorkspace() {
+  thread_local Workspace workspace;
+  return workspace;
+}
+
+// Where the spellings are written, one after another: the workspace's buffer
+// from `used` on, made large enough for `room` bytes.
+char* Room(std::vector<char>& buffer, std::size_t used, std::size_t room) {
+  if (buffer.size() < used + room) buffer.resize(2 * (used + room));
+  return buffer.data() + used;
+}
 
 }  // namespace
 
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max) {
-  // One more than asked for, for the ending of kept digits alone.
-  const std::size_t keep = max == 0 ? std::numeric_limits<std::size_t>::max() : max + 1;
-  thread_local Workspace workspace;
-  return Ranker(number, matches, keep, workspace).Spellings(max);
+  std::vector<std::string> spellings;
+  Workspace& workspace = ThreadWorkspace();
+  Ranker ranker(number, matches, {}, workspace);
+  int spelling;
+  while ((max == 0 || spellings.size() < max) && ranker.Next(spelling)) {
+    char* const out = Room(workspace.text, 0, ranker.room());
+    spellings.emplace_back(out, ranker.Render(spelling, out));
+  }
+  return spellings;
+}
+
+std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
+                                std::size_t max, std::string_view before, std::string& text,
+                                bool* more) {
+  Workspace& workspace = ThreadWorkspace();
+  Ranker ranker(number, matches, before, workspace);
+  std::size_t written = 0, used = 0;
+  int spelling;
+  while ((max == 0 || written < max) && ranker.Next(spelling)) {
+    char* const out = ranker.Render(spelling, Room(workspace.text, used, ranker.room()));
+    *out = '\n';
+    used = static_cast<std::size_t>(out + 1 - workspace.text.data());
+    ++written;
+  }
+  text.append(workspace.text.data(), used);
+  if (more != nullptr) *more = max > 0 && written == max && ranker.Next(spelling);
+  return written;
 }
 
 void KeepDistinctMatches(std::vector<WordMatch>& matches) {

@@ -54,9 +54,19 @@ inline constexpr int kOddBreak = 400;
 // `matches` must be distinct (start, word) pairs that really dial those digits
 // (or begin with the digits to the end, and run on by at most kLongestOverrun
 // letters). The work is bounded by the number's length, the matches and `max`:
-// at each position only the best max + 1 endings of each kind are kept.
+// only the best max + 1 spellings are taken, and each adds at most one more
+// spelling where it last leaves the best paths and one at each position after.
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
                                        std::span<const WordMatch> matches, std::size_t max);
+
+// The spellings BestSpellings() gives, in the same order, written at the end of
+// `text` each as `before`, the spelling and a newline, for a caller that writes
+// many numbers' answers out: no string is made for each spelling. Returns how
+// many were written. With `more` given, *more tells whether the number has a
+// spelling past those (always false when `max` is 0).
+std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
+                                std::size_t max, std::string_view before, std::string& text,
+                                bool* more = nullptr);
 
 // Sorts `matches` and leaves each (start, word) pair once, at its lowest cost.
 void KeepDistinctMatches(std::vector<WordMatch>& matches);

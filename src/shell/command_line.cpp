@@ -68,44 +68,28 @@ class Answers {
   void Spell(std::string_view typed, const PhoneNumber& number,
              const std::vector<WordMatch>& matches, std::size_t line) {
     const std::size_t limit = request_.max == 0 ? kMostSpellings : request_.max;
-    std::vector<std::string> spellings =
-        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
-    if (spellings.size() > limit) {
-      spellings.pop_back();
-      Message(line, Quoted(typed) + " has more than " + std::to_string(limit) +
-                        " spellings; the best " + std::to_string(limit) + " are shown");
-    }
-    found_ |= !spellings.empty();
     if (request_.json) {
-      nlohmann::json object = {{"number", typed}, {"spellings", nlohmann::json::array()}};
-      for (std::size_t rank = 0; rank < spellings.size(); ++rank) {
-        // The words of the spelling without the extension typed after it; a
-        // last word that runs past the end covers only the digits up to it.
-        const std::string_view text = std::string_view(spellings[rank]).substr(
-            0, spellings[rank].size() - number.extension.size());
-        const std::vector<std::string> words = WordsOf(text);
-        std::size_t letters = 0;
-        for (const std::string& word : words) letters += word.size();
-        const auto digits = static_cast<std::size_t>(std::count_if(
-            text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-        const std::size_t kept = digits - number.first_spelled;
-        const std::size_t past = letters + kept - std::min(letters + kept, number.spelled().size());
-        const std::size_t covered = letters - past;
-        object["spellings"].push_back({{"rank", rank + 1},
-                                       {"text", spellings[rank]},
-                                       {"words", words},
-                                       {"covered", covered}});
-      }
-      out_.Write(Dumped(object));
+      SpellInJson(typed, number, matches, line, limit);
       return;
     }
-    const std::string prefix = prefixed_ ? std::string(typed) + ": " : "";
-    for (const std::string& spelling : spellings) {
-      out_.Write(prefix);
-      out_.Write(spelling);
-      out_.Write("\n");
+    // The lines of a number's answer are made in one piece, with the number
+    // before each spelling when several numbers are answered.
+    prefix_.clear();
+    if (prefixed_) {
+      prefix_ += typed;
+      prefix_ += ": ";
     }
-    if (spellings.empty() && prefixed_) out_.Write(std::string(typed) + ":\n");
+    lines_.clear();
+    bool more = false;
+    const std::size_t written = AppendBestSpellings(number, matches, limit, prefix_, lines_,
+                                                    request_.max == 0 ? &more : nullptr);
+    if (more) TooMany(typed, limit, line);
+    found_ |= written > 0;
+    if (written == 0 && prefixed_) {
+      lines_ += typed;
+      lines_ += ":\n";
+    }
+    out_.Write(lines_);
   }
 
   // A line of standard input that is no number: its message, and an answer
@@ -135,11 +119,49 @@ class Answers {
   int Status() const { return failed_ ? 2 : found_ ? 0 : 1; }
 
  private:
+  void SpellInJson(std::string_view typed, const PhoneNumber& number,
+                   const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit) {
+    std::vector<std::string> spellings =
+        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
+    if (spellings.size() > limit) {
+      spellings.pop_back();
+      TooMany(typed, limit, line);
+    }
+    found_ |= !spellings.empty();
+    nlohmann::json object = {{"number", typed}, {"spellings", nlohmann::json::array()}};
+    for (std::size_t rank = 0; rank < spellings.size(); ++rank) {
+      // The words of the spelling without the extension typed after it; a
+      // last word that runs past the end covers only the digits up to it.
+      const std::string_view text = std::string_view(spellings[rank]).substr(
+          0, spellings[rank].size() - number.extension.size());
+      const std::vector<std::string> words = WordsOf(text);
+      std::size_t letters = 0;
+      for (const std::string& word : words) letters += word.size();
+      const auto digits = static_cast<std::size_t>(std::count_if(
+          text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+      const std::size_t kept = digits - number.first_spelled;
+      const std::size_t past = letters + kept - std::min(letters + kept, number.spelled().size());
+      const std::size_t covered = letters - past;
+      object["spellings"].push_back({{"rank", rank + 1},
+                                     {"text", spellings[rank]},
+                                     {"words", words},
+                                     {"covered", covered}});
+    }
+    out_.Write(Dumped(object));
+  }
+
+  // The message of a number with more spellings than can be shown.
+  void TooMany(std::string_view typed, std::size_t limit, std::size_t line) {
+    Message(line, Quoted(typed) + " has more than " + std::to_string(limit) +
+                      " spellings; the best " + std::to_string(limit) + " are shown");
+  }
+
   const Request& request_;
   OutputWriter& out_;
   int err_;
   bool prefixed_;
   bool found_ = false, failed_ = false;
+  std::string prefix_, lines_;  // kept from one number to the next
 };
 
 // The number as typed, for the answer lines: without blanks at either end.

@@ -297,6 +297,106 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
   }
 }
 
+// Every spelling of `digits` (all of them spelled, typed without separators)
+// made from `matches`, best first, worked out the slow way: every path of kept
+// digits and words is costed by the charges of spellings.h, and all of them
+// are sorted by cost, words and the order of their letters.
+std::vector<std::string> EverySpellingSorted(const std::string& digits,
+                                             const std::vector<WordMatch>& matches) {
+  const int length = static_cast<int>(digits.size());
+  struct Path {
+    int cost = 0, words = 0;
+    // Position by position: the letter or digit, twice, plus 1 where a
+    // segment starts (the same letter going on ranks first); then the
+    // letters of the last segment.
+    std::vector<int> order;
+    std::string last;
+    std::string text;
+  };
+  std::vector<Path> paths;
+  const auto extend = [&](auto& self, Path path, int position, bool after_word) -> void {
+    if (position == length) {
+      if (path.words > 0) paths.push_back(path);
+      return;
+    }
+    // A kept digit.
+    Path digit = path;
+    digit.cost += kKeptDigit;
+    if (after_word && position != length - 3 && position != length - 4) digit.cost += kOddBreak;
+    digit.order.push_back(2 * digits[position] + 1);
+    digit.last.clear();
+    digit.text += std::string(after_word ? "-" : "") + digits[position];
+    self(self, digit, position + 1, false);
+    for (const WordMatch& match : matches) {
+      if (match.start != position) continue;
+      Path word = path;
+      const int covered = std::min(length - position, static_cast<int>(match.word.size()));
+      word.cost +=
+          match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
+      if (!after_word && position > 0 && position != 1 && position != length - 4) {
+        word.cost += kOddBreak;
+      }
+      word.words += 1;
+      std::string capitals(match.word);
+      for (char& c : capitals) c = static_cast<char>(c - 'a' + 'A');
+      for (int i = 0; i < covered; ++i) word.order.push_back(2 * capitals[i] + (i == 0 ? 1 : 0));
+      word.last = capitals;
+      word.text += (position > 0 ? "-" : "") + capitals;
+      self(self, word, position + covered, true);
+    }
+  };
+  extend(extend, Path{}, 0, false);
+  std::sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+    return std::tuple(a.cost, a.words, a.order, a.last.size(), a.last) <
+           std::tuple(b.cost, b.words, b.order, b.last.size(), b.last);
+  });
+  std::vector<std::string> texts;
+  for (const Path& path : paths) texts.push_back(path.text);
+  return texts;
+}
+
+// Words of equal cost (of one level and not in the newspaper corpus, or
+// joined in different ways to the same cost), words running past the end and
+// the kept digits between them give many spellings of one rank, whose order
+// only the letters decide; any number asked for gets the first of all of them,
+// whether as strings or written out.
+TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
+  const std::string list =
+      "abd\nbcf\ncbe\nace\nbad\ncad\nbe\nad\nab\nac\nba\nca\na\nadd\nbead\nbeef\n"
+      "cafe\nface\nfade\nabe\nbade\nbeaded\nfaced\nfacade\nfacades\n";
+  const std::vector<std::pair<std::string, int>> lists = {{list, 60}, {"bad\nace\nbee\n", 10}};
+  WordIndex index(Keypad::kE161, 1);
+  for (const auto& [text, level] : lists) index.Add(text, level);
+  index.Build();
+  for (const std::string digits : {"2232", "223323", "3223233", "2223223", "322322"}) {
+    SCOPED_TRACE(digits);
+    const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
+    const std::vector<WordMatch> matches = index.Matches(number.spelled());
+    const std::vector<std::string> all = EverySpellingSorted(digits, matches);
+    ASSERT_GT(all.size(), 5u);
+    EXPECT_EQ(all, BestSpellings(number, matches, 0));
+    for (const std::size_t max : {std::size_t{1}, std::size_t{2}, std::size_t{3}, all.size() / 2,
+                                  all.size() - 1, all.size(), all.size() + 1}) {
+      SCOPED_TRACE(max);
+      const std::vector<std::string> first(all.begin(), all.begin() + std::min(max, all.size()));
+      EXPECT_EQ(first, BestSpellings(number, matches, max));
+      std::string text = "before\n", expected = text;
+      for (const std::string& spelling : first) expected += digits + ": " + spelling + "\n";
+      bool more = false;
+      EXPECT_EQ(first.size(),
+                AppendBestSpellings(number, matches, max, digits + ": ", text, &more));
+      EXPECT_EQ(expected, text);
+      EXPECT_EQ(max < all.size(), more);
+    }
+  }
+  // A number with no digit to spell has no spelling, even right after one
+  // that had more than were asked for.
+  PhoneNumber none = ParsePhoneNumber("2232", Keypad::kE161, SpelledDigits::kEvery);
+  EXPECT_EQ(1u, BestSpellings(none, index.Matches(none.spelled()), 1).size());
+  none.first_spelled = none.digits.size();
+  EXPECT_EQ(std::vector<std::string>(), BestSpellings(none, {}, 1));
+}
+
 // Two digit strings with one hash: each still finds its own word.
 TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
   const auto hash = [](std::string_view digits) {
