@@ -34,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 struct RunResult {
   double ms;
   long max_rss_kib;
+  double cpu_ms;  // processor time, user and system
 };
 
 // Runs `argv` with standard input from `input` and output to /dev/null.
@@ -47,13 +48,14 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& input) 
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const auto start = Clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {-1, 0};
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {-1, 0, -1};
   int status;
   rusage usage;
   wait4(pid, &status, 0, &usage);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
-  return {ms, usage.ru_maxrss};
+  const auto to_ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return {ms, usage.ru_maxrss, to_ms(usage.ru_utime) + to_ms(usage.ru_stime)};
 }
 
 // The index cache the programs spawned from now on use: a folder, or "0" for
@@ -274,7 +276,10 @@ int main(int argc, char** argv) {
   // Batch: 50,000 random 10-digit numbers, less a run that only loads, with
   // the warm cache and without one. (With the cache the load takes a few
   // milliseconds, and a short batch would time mostly the processor's climb
-  // to its full clock, which the 100 ms of a build have done before.)
+  // to its full clock, which the 100 ms of a build have done before.) The
+  // figure is the least processor time of a dozen runs in turns: on a shared
+  // machine a run's wall time also holds the time it waited for a processor,
+  // and a difference of two medians moved by a third from run to run.
   std::mt19937 random(13);
   char path[] = "/tmp/keylex_bench_numbers_XXXXXX";
   const int fd = mkstemp(path);
@@ -286,14 +291,16 @@ int main(int argc, char** argv) {
   for (const bool cached : {true, false}) {
     UseCache(cached ? warm : "0");
     std::vector<double> batch, load;
-    for (int i = 0; i < 7; ++i) {
-      batch.push_back(Spawn({program, "--words"}, path).ms);
-      load.push_back(Spawn({program, "--words"}, "/dev/null").ms);
+    for (int i = 0; i < 12; ++i) {
+      batch.push_back(Spawn({program, "--words"}, path).cpu_ms);
+      load.push_back(Spawn({program, "--words"}, "/dev/null").cpu_ms);
     }
-    const double rate = kBatch / ((Median(batch) - Median(load)) / 1000);
+    const double least_load = *std::min_element(load.begin(), load.end());
+    const double rate =
+        kBatch / ((*std::min_element(batch.begin(), batch.end()) - least_load) / 1000);
     Row(verdicts,
         cached ? "Batch, 50,000 random 10-digit numbers" : "Batch, the same, no cache (build)",
-        Format("%.0f numbers/s", rate), Format("load alone %.1f ms", Median(load)), "-",
+        Format("%.0f numbers/s", rate), Format("load alone %.1f ms", least_load), "-",
         ">= 150,000/s after load", rate >= 150000 ? "PASS" : "MISS");
   }
   unlink(path);
