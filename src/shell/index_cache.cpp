@@ -2,9 +2,11 @@
 // checked, and a new one written beside it and renamed into place.
 #include "shell/index_cache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +31,8 @@ namespace {
 class Stamps {
  public:
   explicit Stamps(const std::string& folder)
-      : folder_(folder + "/"), fd_(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      : folder_(folder + "/"),
+        fd_(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
         error_(fd_ < 0 ? errno : 0) {}
   ~Stamps() {
     if (fd_ >= 0) close(fd_);
@@ -109,6 +112,31 @@ bool MakeFolder(const std::string& folder) {
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Removes from `folder` the temporary files of a write to the file `name`
+// that never finished (the run was killed before the rename): regular files
+// named `name` and a six-character suffix, older than any write takes, so that
+// another run's write in progress is left alone.
+void RemoveStaleTemporaries(const std::string& folder, std::string_view name) {
+  constexpr time_t kStaleSeconds = 10 * 60;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name.size() != name.size() + 7 || !entry_name.starts_with(name) ||
+        entry_name[name.size()] != '.') {
+      continue;
+    }
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        now - info.st_mtim.tv_sec > kStaleSeconds) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
 // The file at `path` mapped, when it is a regular file of this user's.
 std::shared_ptr<const std::byte> Map(const std::string& path, WordIndex::Check check,
                                      std::size_t& size) {
@@ -125,10 +153,9 @@ std::shared_ptr<const std::byte> Map(const std::string& path, WordIndex::Check c
   }
   close(fd);
   if (bytes == MAP_FAILED) return nullptr;
-  return std::shared_ptr<const std::byte>(static_cast<const std::byte*>(bytes),
-                                          [size](const std::byte* p) {
-                                            munmap(const_cast<std::byte*>(p), size);
-                                          });
+  return std::shared_ptr<const std::byte>(
+      static_cast<const std::byte*>(bytes),
+      [size](const std::byte* p) { munmap(const_cast<std::byte*>(p), size); });
 }
 
 }  // namespace
@@ -198,7 +225,8 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       chosen.push_back({std::string(path), level, ""});
     }
     if (chosen.empty()) return std::nullopt;
-    WordIndex index = WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
+    WordIndex index =
+        WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
     files = std::move(chosen);
     return index;
   } catch (const DamagedIndex&) {
@@ -217,6 +245,7 @@ bool IndexCache::Prepare(const std::vector<WordListFile>& files) {
   if (!MakeFolder(folder_)) return false;
   struct stat info;
   if (lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  RemoveStaleTemporaries(folder_, path_.substr(folder_.size() + 1));
   std::string temporary = path_ + ".XXXXXX";
   fd_ = mkstemp(temporary.data());
   if (fd_ < 0) return false;

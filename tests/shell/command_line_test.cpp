@@ -953,6 +953,32 @@ TEST_F(IndexCacheTest, WithoutAUsableFolderOrFileTheListsAnswer) {
   EXPECT_EQ(0, unusable.status);
 }
 
+// A write that never finished (the run killed before the rename) leaves its
+// temporary file; the next write removes those old enough not to be another
+// run's write in progress, and nothing else.
+TEST_F(IndexCacheTest, AnUnfinishedWriteIsRemovedOnceItIsOld) {
+  Result off;
+  RunBoth({"--words", "724-6837"}, "", off);
+  const std::vector<fs::path> made = Files();
+  ASSERT_EQ(1u, made.size());
+  const std::string file = made[0].string();
+  const auto left = [&](const std::string& path, int minutes_ago) {
+    Write(fs::relative(path, dir_).string(), "an unfinished index");
+    const timespec when = {time(nullptr) - 60 * minutes_ago, 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  };
+  left(file + ".Ab3xYz", 60);                   // stale: removed
+  left(file + ".Qw9rTy", 1);                    // another run's, in progress: kept
+  left(file + ".Ab3xYz7", 60);                  // not a name of ours: kept
+  left((cache_ / "notes.Ab3xYz").string(), 60);  // likewise
+  fs::remove(file);
+  EXPECT_EQ(off.out, Run({"--words", "724-6837"}).out);
+  EXPECT_EQ((std::vector<fs::path>{file, file + ".Ab3xYz7", file + ".Qw9rTy",
+                                   cache_ / "notes.Ab3xYz"}),
+            Files());
+}
+
 TEST(CacheFolderTest, FromTheEnvironment) {
   const struct {
     const char *own, *xdg, *home;
