@@ -175,10 +175,14 @@ std::string CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache
 
 IndexCache::IndexCache(std::string folder, IndexQuestion question)
     : folder_(std::move(folder)), question_(std::move(question)) {
+  // The name leaves out the program's version (its first line), which the
+  // key holds: a new version's index replaces the old one's file rather than
+  // standing beside it.
   const std::string asked = Question();
+  const std::string_view named = std::string_view(asked).substr(asked.find('\n') + 1);
   char name[32];
   std::snprintf(name, sizeof name, "index-%016llx",
-                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(asked)))));
+                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(named)))));
   path_ = folder_ + "/" + name;
 }
 
