@@ -578,7 +578,9 @@ TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
   EXPECT_EQ(0, piped.status) << piped.err;
   EXPECT_EQ("ACT\nCAT\n", piped.out);
 
-  // A writer that pauses between its lines: the list is read to its end.
+  // A writer that pauses between its lines: the list is read to its end
+  // (SIGPIPE ignored, should the reading stop early).
+  const auto old = signal(SIGPIPE, SIG_IGN);
   std::thread slow([&] {
     std::ofstream list(fifo);
     list << "act\n" << std::flush;
@@ -587,6 +589,7 @@ TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
   });
   const Result paused = Run({"--words", "--max", "0", "--dictionary", fifo.string(), "228"});
   slow.join();
+  signal(SIGPIPE, old);
   EXPECT_EQ(0, paused.status) << paused.err;
   EXPECT_EQ("ACT\nCAT\n", paused.out);
 }
