@@ -118,6 +118,8 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
   } cases[] = {
       {"where the letters agree, the word that goes on before a new one", "99899",
        {{"zz\nzzu\nuzz\n", 0}}, "ZZU-ZZ", "ZZ-UZZ"},
+      {"likewise of the same two words (of one cost whatever the costs)", "999999",
+       {{"zz\nzzzz\n", 0}}, "ZZZZ-ZZ", "ZZ-ZZZZ"},
       {"in a plain list a word the corpus lacks costs more than two common words", "8432274",
        {{"the\ncash\nuhebbqi\n", 0}}, "THE-CASH", "UHEBBQI"},
       {"words the corpus lacks cost more the higher their level", "2233",
