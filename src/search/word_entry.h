@@ -25,10 +25,12 @@ inline constexpr std::size_t kShortestOverlongCover = 4;
 // Folds a line of a word list into `folded`: letters in small letters,
 // apostrophes dropped (Domino's is dominos). False when the line holds any
 // other byte or no letter, or more than kLongestWord letters, and for the
-// possessive of a word ending in s (mattress's would be mattresss).
+// possessive of a word ending in s, in either case (mattress's would be
+// mattresss, GAS'S GASS).
 inline bool FoldEntry(std::string_view line, const WordByteTable& bytes, std::string& folded) {
   folded.clear();
-  if (line.size() >= 3 && line.substr(line.size() - 2) == "'s" &&
+  if (line.size() >= 3 && line[line.size() - 2] == '\'' &&
+      (line[line.size() - 1] == 's' || line[line.size() - 1] == 'S') &&
       (line[line.size() - 3] == 's' || line[line.size() - 3] == 'S')) {
     return false;
   }

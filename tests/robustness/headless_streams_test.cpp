@@ -132,6 +132,23 @@ TEST(HeadlessStreamsTest, PathsThroughEveryScreenEndCleanly) {
   EXPECT_EQ(line_inputs, 14);  // every stream that chooses an option
 }
 
+// Redirected output is lines ending in CR LF, in a UTF-8 locale too (where
+// every other byte below 32 is its code page 437 glyph).
+TEST(HeadlessStreamsTest, RedirectedLinesEndInCrLf) {
+  bool ran = false;
+  RunHeadless(kProgram, {{"x2muffins\rx\x1b", kUtf8Locale}}, 1, kRunLimit,
+              [&](std::size_t, const HeadlessResult& result) {
+                ran = true;
+                EXPECT_EQ("exit 0", DescribeEnd(result));
+                EXPECT_NE(std::string::npos, result.output.find("6833467\r\n")) << result.output;
+                for (std::size_t at = result.output.find('\n'); at != std::string::npos;
+                     at = result.output.find('\n', at + 1)) {
+                  ASSERT_TRUE(at > 0 && result.output[at - 1] == '\r') << "a bare LF at " << at;
+                }
+              });
+  EXPECT_TRUE(ran);
+}
+
 // Builds streams from pieces of the kinds of typing the screens react to.
 class StreamMaker {
  public:

@@ -107,6 +107,36 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
   for (const Case& c : cases) Check(c);
 }
 
+// Which of two spellings comes first, both ways of searching: the ranking's
+// order as behaviour, whatever the costs behind it.
+TEST(SpellingsTest, WhichSpellingComesFirst) {
+  const struct {
+    const char* why;
+    std::string number;
+    Lists lists;
+    std::string first, second;
+  } cases[] = {
+      {"where the letters agree, the word that goes on before a new one", "99899",
+       {{"zz\nzzu\nuzz\n", 0}}, "ZZU-ZZ", "ZZ-UZZ"},
+      {"likewise of the same two words (of one cost whatever the costs)", "999999",
+       {{"zz\nzzzz\n", 0}}, "ZZZZ-ZZ", "ZZ-ZZZZ"},
+      {"in a plain list a word the corpus lacks costs more than two common words", "8432274",
+       {{"the\ncash\nuhebbqi\n", 0}}, "THE-CASH", "UHEBBQI"},
+      {"words the corpus lacks cost more the higher their level", "2233",
+       {{"bbee\n", 80}, {"aadd\n", 95}}, "BBEE", "AADD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.why) + ": " + c.number);
+    for (const auto& spellings : {ThroughIndex(c.number, c.lists, {Keypad::kE161, 0}),
+                                  ThroughScanner(c.number, c.lists, {Keypad::kE161, 0})}) {
+      const auto first = std::find(spellings.begin(), spellings.end(), c.first);
+      EXPECT_NE(spellings.end(), first) << ::testing::PrintToString(spellings);
+      EXPECT_NE(spellings.end(), std::find(first, spellings.end(), c.second))
+          << ::testing::PrintToString(spellings);
+    }
+  }
+}
+
 // Which digits are spelled, and how the rest of the number is written.
 TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
   const Lists lists = {{"flowers\ntut\ned\ncar\n", 10}};
@@ -146,6 +176,18 @@ TEST(SpellingsTest, NumberKindsSpellTheSubscribersDigits) {
       {"ext. and blanks", "800 356 9377 ext. 12", lists, {"800-FLOWERS ext. 12"}},
       {"an extension right after the digits", "3569377x5", lists, {"FLOWERSx5"}},
       {"an x after a letter is a letter", "FEDEX", {{"fedex\n", 50}}, {"FEDEX"}},
+      {"an x after a letter is a letter, digits after it too",
+       "555-BOX1",
+       {{"any\n", 10}},
+       {"555-ANY-1"}},
+      // After a +, ten digits are a country code and its number, not North
+      // American ones (that is +1 and ten digits).
+      {"+ and ten digits: the country code stays", "+3312345678", {{"lost\n", 10}},
+       {"+33-1234-LOST"}},
+      {"44 is a two-digit country code", "+44 20 7946 0958", {{"a\n", 10}},
+       {"+44-A-0 7946 0958"}},
+      {"a bare country code gets a hyphen", "+442079460958", {{"who\n", 10}},
+       {"+44-207-WHO-0958"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -173,6 +215,8 @@ TEST(SpellingsTest, ListEntriesMatchWithoutCaseOrApostrophes) {
        "228",
        {{std::string("ca\0t\n\0\nact\n", 11) + std::string(1000, 'a') + "\nbat", 10}},
        {"ACT", "BAT"}},
+      {"the possessive of a word ending in s, in capitals", "4277", {{"GAS'S\ngas\n", 10}},
+       {"GAS-7"}},
       {"no word: nothing", "0000", {{"cat\n", 0}}, {}},
       {"--max 1", "228", {{"cat\nbat\nact\n", 10}}, {"ACT"}, {Keypad::kE161, 1}},
   };

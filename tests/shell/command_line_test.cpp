@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -269,6 +272,11 @@ TEST_F(CommandLineTest, LongListsAreReadWholeLineByLine) {
   const std::string big = (dir_ / "big").string();
   EXPECT_EQ("ACT\nCAT\n", Run({"--words", "--max", "0", "--dictionary", big, "228"}).out);
   EXPECT_EQ("228: ACT\n228: CAT\n", Run({"--words", "--max", "0", "--dictionary", big}, "228").out);
+  // A first line exactly as long as the buffer, then more of it: skipped
+  // whole, and the next line read.
+  Write("overlong", std::string(65536, 'q') + "cat\ndog\n");
+  EXPECT_EQ("228:\n364: DOG\n",
+            Run({"--words", "--dictionary", (dir_ / "overlong").string(), "228", "364"}).out);
 }
 
 TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) {
@@ -280,6 +288,9 @@ TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) 
   EXPECT_EQ(1, neither.status);
   EXPECT_EQ("0000:\n111:\n", neither.out) << "a line for every number";
   EXPECT_EQ("", neither.err);
+  const Result alone = Run({"--words", "0000"});
+  EXPECT_EQ(1, alone.status);
+  EXPECT_EQ("", alone.out) << "one number: its spellings alone, here none";
   EXPECT_EQ("SKY\n", Run({"--words", "759"}).out);
   EXPECT_EQ("QUIZ\n", Run({"--words", "7849"}).out) << "e161 by default";
   EXPECT_EQ("QUIZ\n", Run({"--words", "--keypad", "classic", "0840"}).out);
@@ -301,6 +312,19 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   // "-" is standard input, between the numbers of the command line.
   EXPECT_EQ("0000:\n228: CAT\n111:\n", Run({"--words", "0000", "-", "111"}, "228\n").out);
   EXPECT_EQ(1, Run({"--words"}, "").status);
+
+  // Output and messages on one descriptor (2>&1): the answers before a
+  // message come before it.
+  Write("stdin", "228\nbogus!\n");
+  CommandStreams streams;
+  streams.in = open((dir_ / "stdin").c_str(), O_RDONLY);
+  streams.out = streams.err = open((dir_ / "both").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::vector<std::string_view> args = {"--words", "--max", "1"};
+  EXPECT_EQ(2, RunCommandLine(args, streams, setting_));
+  close(streams.in);
+  close(streams.out);
+  EXPECT_EQ("228: CAT\nkeylexicons: line 2: invalid character '!' in number 'bogus!'\n\n",
+            Read("both"));
 }
 
 TEST_F(CommandLineTest, NamesAbbreviationsAndContractionsAtTheirLevels) {
@@ -553,10 +577,25 @@ TEST_F(CommandLineTest, WordListsAreRegularFilesOrPipes) {
   writer.join();
   EXPECT_EQ(0, piped.status) << piped.err;
   EXPECT_EQ("ACT\nCAT\n", piped.out);
+
+  // A writer that pauses between its lines: the list is read to its end
+  // (SIGPIPE ignored, should the reading stop early).
+  const auto old = signal(SIGPIPE, SIG_IGN);
+  std::thread slow([&] {
+    std::ofstream list(fifo);
+    list << "act\n" << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    list << "cat\n";
+  });
+  const Result paused = Run({"--words", "--max", "0", "--dictionary", fifo.string(), "228"});
+  slow.join();
+  signal(SIGPIPE, old);
+  EXPECT_EQ(0, paused.status) << paused.err;
+  EXPECT_EQ("ACT\nCAT\n", paused.out);
 }
 
 TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
-  WriteScowl({{10, "cat\nact\nflowers\n"}, {95, "bat\n"}});
+  WriteScowl({{10, "cat\nact\nflowers\n"}, {95, "bat\nlowers\n"}});
   Write("one", "cab\n");
   Write("two", "abc\n");
   const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
@@ -571,6 +610,10 @@ TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
       {{"228", "-m", "1", "--words"}, "ACT\n"},  // options after the operand
       {{"--words", "-3569377"}, "FLOWERS\n"},    // a negative number is a number
       {{"--words", "--max", "1", "-3569377"}, "FLOWERS\n"},
+      {{"--words", "-m1", "-3569377"}, "FLOWERS\n"},  // after a cluster with its value
+      {{"-w", "-l95", "-m2", "-3569377"}, "FLOWERS\n-3-LOWERS\n"},  // its '-' kept
+      {{"--words", "-m1", "-0228"}, "-0-ACT\n"},
+      {{"--words", "--max", "10000", "228"}, "ACT\nCAT\n"},  // --max at its bound
       {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
       {{"--number", "--", "--words"}, "--96737\n"},
       {{"-w", "-l", "10", "-m0", "228"}, "ACT\nCAT\n"},  // --level at its bounds
@@ -861,6 +904,31 @@ TEST_F(IndexCacheTest, ADamagedOrForeignFileIsReplacedAndTheAnswersStayRight) {
     bytes.read(reinterpret_cast<char*>(&size), sizeof size);
     return static_cast<long>(size);
   };
+  // Sets the 32-bit number at `at`.
+  const auto store = [](const fs::path& file, long at, std::uint32_t value) {
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(at);
+    bytes.write(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  // The header's field of the longest word's length, which its checksum
+  // alone guards.
+  constexpr long kLongestWordField = 48;
+  // Where the largest array begins: the table of the arrays' places (offset
+  // and size, 64 bits each) follows the header's 64 fixed bytes. Of the
+  // test's few words it is the bits of the six-digit prefixes.
+  const auto largest_array = [](const fs::path& file) {
+    constexpr long kArrayTable = 64, kArrays = 10;
+    std::ifstream bytes(file, std::ios::binary);
+    std::uint64_t best_offset = 0, best_size = 0;
+    for (long a = 0; a < kArrays; ++a) {
+      std::uint64_t place[2] = {};
+      bytes.seekg(kArrayTable + 16 * a);
+      bytes.read(reinterpret_cast<char*>(place), sizeof place);
+      if (place[1] > best_size) best_offset = place[0], best_size = place[1];
+    }
+    EXPECT_GT(best_size, 100000u);
+    return static_cast<long>(best_offset);
+  };
   // The last letter of the last word: the last byte of the file that is not
   // padding.
   const auto last_letter = [](const fs::path& file) {
@@ -882,6 +950,12 @@ TEST_F(IndexCacheTest, ADamagedOrForeignFileIsReplacedAndTheAnswersStayRight) {
       {"one byte short, in a batch", resize([](std::uintmax_t n) { return n - 1; }), true},
       {"a byte of the header's numbers flipped", [&](const fs::path& f) { flip(f, 41); }, false},
       {"a byte of the key flipped", [&](const fs::path& f) { flip(f, 250); }, false},
+      {"the longest word's length set to 3",
+       [&](const fs::path& f) { store(f, kLongestWordField, 3); }, false},
+      // A block no lookup of the batch reads: a batch checks every block at
+      // open.
+      {"a byte far into the prefix bits flipped, in a batch",
+       [&](const fs::path& f) { flip(f, largest_array(f) + 100000); }, true},
       {"the first byte of the arrays flipped",
        [&](const fs::path& f) { flip(f, header_size(f)); }, false},
       {"a letter flipped", [&](const fs::path& f) { flip(f, last_letter(f)); }, false},
@@ -977,6 +1051,88 @@ TEST_F(IndexCacheTest, AnUnfinishedWriteIsRemovedOnceItIsOld) {
   EXPECT_EQ((std::vector<fs::path>{file, file + ".Ab3xYz7", file + ".Qw9rTy",
                                    cache_ / "notes.Ab3xYz"}),
             Files());
+}
+
+// Without scowl the plain list is cached too, and every run says that it
+// reads it.
+TEST_F(IndexCacheTest, ThePlainListIsCachedAndStillSaidAloud) {
+  fs::remove_all(dir_ / "scowl");
+  Write("words", "cat\nact\n");
+  Result off;
+  const Result cold = RunBoth({"--words", "228"}, "", off);
+  EXPECT_NE(std::string::npos, off.err.find("the scowl word lists are missing")) << off.err;
+  ASSERT_EQ(1u, Files().size());
+  const ino_t inode = Inode(Files()[0]);
+  const Result warm = Run({"--words", "228"});
+  EXPECT_EQ(inode, Inode(Files()[0])) << "the warm run reads the file";
+  for (const Result* r : {&cold, &warm}) {
+    EXPECT_EQ(off.out, r->out);
+    EXPECT_EQ(off.err, r->err);
+  }
+}
+
+// A good index of another question (another folder, another level) in the
+// place of this question's file is not this question's index: the lists
+// answer, and a file of its own replaces it.
+TEST_F(IndexCacheTest, AnotherQuestionsIndexInItsPlaceIsNotUsed) {
+  setting_.cache_dir = cache_.string();
+  // A short question with few lists; the asker's folder has a long name, so
+  // that its question alone is longer than the other's whole key.
+  Run({"--words", "--level", "10", "228"});
+  ASSERT_EQ(1u, Files().size());
+  const fs::path other = dir_ / "other";
+  fs::rename(Files()[0], other);
+  const fs::path far = dir_ / std::string(200, 'd') / std::string(200, 'e');
+  fs::create_directories(far);
+  fs::create_directory_symlink(dir_ / "scowl", far / "scowl");
+  setting_.dictionary_dir = far.string();
+  EXPECT_EQ("ACT\n", Run({"--words", "-m1", "228"}).out);
+  ASSERT_EQ(1u, Files().size());
+  const fs::path own = Files()[0];
+  fs::rename(other, own);
+  const ino_t foreign = Inode(own);
+  const Result r = Run({"--words", "-m1", "228"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("ACT\n", r.out);
+  EXPECT_NE(foreign, Inode(own)) << "replaced";
+}
+
+// The file's name is the checksum of the question the key begins with, less
+// its first line (the program's version): a new version's index replaces the
+// old one's file.
+TEST_F(IndexCacheTest, TheFileIsNamedByTheQuestionWithoutTheVersion) {
+  setting_.cache_dir = cache_.string();
+  Run({"--words", "228"});
+  ASSERT_EQ(1u, Files().size());
+  std::ifstream file(Files()[0], std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(file), {});
+  const std::string_view key = WordIndex::KeyOf(std::as_bytes(std::span(bytes)));
+  const std::string version_line = "keylexicons " + std::string(kVersion) + "\n";
+  ASSERT_TRUE(key.starts_with(version_line)) << key;
+  // The question: the lines after the version up to the stamps.
+  const std::size_t stamps = key.find("\nscowl ");
+  ASSERT_NE(std::string_view::npos, stamps) << key;
+  const std::string_view question = key.substr(version_line.size(), stamps + 1 - version_line.size());
+  char name[32];
+  std::snprintf(name, sizeof name, "index-%016llx",
+                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(question)))));
+  EXPECT_EQ(name, Files()[0].filename().string());
+}
+
+// Another folder of lists (KEYLEXICONS_WORDS) never gets the index of the
+// one before it.
+TEST_F(IndexCacheTest, AnotherFolderOfListsGetsItsOwnAnswers) {
+  setting_.cache_dir = cache_.string();
+  for (const auto& [folder, word] : {std::pair("A", "cat"), std::pair("B", "act")}) {
+    for (const int nn : {10, 20, 35, 40, 50, 55, 60, 70}) {
+      Write(std::string(folder) + "/english-words." + std::to_string(nn), nn == 10 ? word : "");
+      Write(std::string(folder) + "/american-words." + std::to_string(nn), "");
+    }
+  }
+  setting_.scowl_dir = (dir_ / "A").string();
+  EXPECT_EQ("CAT\n", Run({"--words", "228"}).out);
+  setting_.scowl_dir = (dir_ / "B").string();
+  EXPECT_EQ("ACT\n", Run({"--words", "228"}).out);
 }
 
 TEST(CacheFolderTest, FromTheEnvironment) {

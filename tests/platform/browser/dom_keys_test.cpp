@@ -47,6 +47,7 @@ TEST(DomKeysTest, KeyboardEventsGiveThePcKeys) {
       // Keys that are characters.
       {"Enter", "Enter", "", Key::Character(13)},
       {"Enter", "NumpadEnter", "", Key::Character(13)},
+      {"Enter", "Enter", "s", Key::Character(13)},  // Shift changes no character key
       {"Escape", "Escape", "", Key::Character(27)},
       {"Backspace", "Backspace", "", Key::Character(8)},
       {"Tab", "Tab", "", Key::Character(9)},
@@ -61,6 +62,7 @@ TEST(DomKeysTest, KeyboardEventsGiveThePcKeys) {
       {"c", "KeyC", "c", Key::Character(3)},
       {"t", "KeyT", "c", Key::Character(20)},
       {"T", "KeyT", "sc", Key::Character(20)},
+      {"A", "", "sc", Key::Character(1)},  // no physical key: by the capital it typed
       {"z", "KeyY", "c", Key::Character(25)},  // a German Y key types z
       {"2", "Digit2", "c", Key::Extended(kCtrl2)},
       {"[", "BracketLeft", "c", Key::Character(27)},

@@ -133,6 +133,18 @@ TEST_F(ExitPathsTest, EveryEndHandsTheTerminalBack) {
   }
 }
 
+// A terminal that cannot move the cursor is no usable display: the run ends
+// at once with status 2 and says why, leaving the terminal as it was.
+TEST_F(ExitPathsTest, WithoutAUsableDisplayTheRunEndsWithStatusTwo) {
+  SessionOptions options = ProgramOptions();
+  options.environment["TERM"] = "dumb";
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(seconds(20)), ExitStatus::Exited(2));
+  EXPECT_TRUE(HandedBack(session));
+  EXPECT_NE(std::string::npos, session.CapturedStderr().find("TERM=dumb"))
+      << session.CapturedStderr();
+}
+
 // Terminals without an alternate screen keep what the program showed last:
 // the run ends with the cursor where the program left it (the top left of the
 // cleared screen after Esc; the row after the closing text of a break), not
