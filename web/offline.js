@@ -5,6 +5,8 @@
 
 if ('serviceWorker' in navigator) {
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    // Each visit asks for sw.js again, so that the visit after a new build
+    // finds it (offline the check fails, and the kept build goes on).
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
   });
 }

@@ -252,27 +252,34 @@ test('after its first visit the page works offline, and a new build replaces the
       () => 'failed')), 'failed');
     await page.setOfflineMode(false);
 
-    // A new build: a changed file and its worker made again, as cmake does.
-    writeFileSync(path.join(folder, 'page.css'), readFileSync(path.join(folder, 'page.css'), 'utf8') + '\n/* */\n');
-    const files = readFileSync(path.join(folder, 'sw.js'), 'utf8').match(/const FILES = \[(.*)\];/)[1]
+    // A new build: a changed file, its compressed copies and its worker made
+    // again, as cmake does.
+    const css = path.join(folder, 'page.css');
+    writeFileSync(css, readFileSync(css, 'utf8') + '\n/* */\n');
+    execFileSync('gzip', ['-9', '-n', '-k', '-f', css]);
+    execFileSync('brotli', ['-q', '11', '-k', '-f', css]);
+    const worker = path.join(folder, 'sw.js');
+    const files = readFileSync(worker, 'utf8').match(/const FILES = \[(.*)\];/)[1]
       .replace(/'/g, '').split(', ').join(',');
     execFileSync('cmake', [`-DTEMPLATE=${path.join(here, '../../web/sw.js')}`, `-DFOLDER=${folder}`,
-      `-DFILES=${files}`, `-DOUTPUT=${path.join(folder, 'sw.js')}`, '-P',
-      path.join(here, '../../cmake/web_offline.cmake')]);
-    // The visit that finds the new build still runs the old one, whose files
-    // stay until the new worker takes over, at the visit after.
+      `-DFILES=${files}`, `-DOUTPUT=${worker}`, '-P', path.join(here, '../../cmake/web_offline.cmake')]);
+    const next = 'keylexicons-' + readFileSync(worker, 'utf8').match(/const VERSION = '(.*)';/)[1];
+    assert.notEqual(next, first);
+    // The visit that finds the new build may still run the old one; the new
+    // worker takes over at the latest when no page of the old one is open.
     const context = page.browserContext();
     await page.close();
     const finding = await context.newPage();
     await finding.goto(copy.url);
-    await finding.waitForFunction(async () => (await caches.keys()).length === 2, { timeout: 20000, polling: 200 });
+    await finding.waitForFunction(async (name) => (await caches.keys()).includes(name),
+      { timeout: 20000, polling: 200 }, next);
     await finding.close();
     const again = await context.newPage();
     await again.goto(copy.url);
-    await again.waitForFunction(async (old) => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] !== old;
-    }, { timeout: 20000, polling: 200 }, first);
+    await again.waitForFunction(async (name) => (await caches.keys()).join() === name,
+      { timeout: 20000, polling: 200 }, next);
+    await again.reload();
+    assert.ok(await again.evaluate(() => navigator.serviceWorker.controller !== null));
     assert.match(await again.evaluate(() => fetch('page.css').then((r) => r.text())), /\/\* \*\/\n$/);
     await again.browserContext().close();
     copy.stop();
