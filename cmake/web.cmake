@@ -139,7 +139,9 @@ foreach(name ${offline_files} index.html sw.js copyright)
   set(commands COMMAND ${KEYLEX_GZIP} -9 -n -k -f ${file})
   if(KEYLEX_BROTLI)
     list(APPEND outputs ${file}.br)
-    list(APPEND commands COMMAND ${KEYLEX_BROTLI} -q 11 -k -f ${file})
+    # brotli keeps the time in whole seconds; the server sends a copy only if
+    # it is at least as new as its file, so it gets the file's own.
+    list(APPEND commands COMMAND ${KEYLEX_BROTLI} -q 11 -k -f ${file} COMMAND touch -r ${file} ${file}.br)
   endif()
   set(depends ${file})
   if(name MATCHES "^keylexicons\\.")

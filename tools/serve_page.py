@@ -111,8 +111,7 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         sent, encoding, variants = file, None, False
         for token, suffix in ENCODINGS:
             copy = file + suffix
-            # (Whole seconds: brotli keeps no finer time than that.)
-            if os.path.isfile(copy) and os.stat(copy).st_mtime_ns // 10**9 >= stat.st_mtime_ns // 10**9:
+            if os.path.isfile(copy) and os.stat(copy).st_mtime_ns >= stat.st_mtime_ns:
                 variants = True
                 if encoding is None and token in taken:
                     sent, encoding = copy, token

@@ -258,6 +258,7 @@ test('after its first visit the page works offline, and a new build replaces the
     writeFileSync(css, readFileSync(css, 'utf8') + '\n/* */\n');
     execFileSync('gzip', ['-9', '-n', '-k', '-f', css]);
     execFileSync('brotli', ['-q', '11', '-k', '-f', css]);
+    execFileSync('touch', ['-r', css, css + '.br']);
     const worker = path.join(folder, 'sw.js');
     const files = readFileSync(worker, 'utf8').match(/const FILES = \[(.*)\];/)[1]
       .replace(/'/g, '').split(', ').join(',');
