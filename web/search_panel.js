@@ -188,7 +188,8 @@
   function show(query) {
     if (wayOf(query.text) === 'words' && !wordData.ready) {
       pending = query;
-      summary.textContent = wordData.failure === '' ? 'Waiting for the word lists…' : '';
+      summary.textContent = wordData.failure === '' ? 'Waiting for the word lists…'
+        : 'Spellings need the word lists, which are not loaded: try again above.';
       results.replaceChildren();
       moreRow.hidden = true;
       return;

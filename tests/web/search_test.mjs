@@ -219,12 +219,16 @@ test('a word-list load that fails says what failed and offers to try again', { s
     assert.match(message, says);
     assert.match(message, /^The word lists could not be loaded: .*try again\.$/);
     assert.doesNotMatch(message, /TypeError|fetch/);
+    // A search made meanwhile waits for the lists, and is done once they load.
+    assert.deepEqual(await find(page, '683-3467'), []);
+    assert.match(await text(page, '#search-summary'), /not loaded: try again/);
     failing = false;
     await page.click('#search-retry');
     await page.waitForFunction(() => window.keylex.wordData.ready, { timeout: 20000 });
     assert.equal(await text(page, '#search-load-text'), '');
     assert.ok(await page.$('#search-retry[hidden]'));
-    assert.equal((await find(page, '683-3467'))[0], 'MUFFINS');
+    await page.waitForSelector('#search-results li');
+    assert.equal((await answers(page))[0], 'MUFFINS');
     await page.done();
   }
 });
