@@ -208,12 +208,13 @@
     if (answer.problem !== '') {
       summary.textContent = '';
     } else if (answer.way === 'number') {
-      summary.textContent = `${query.text} dials:`;
+      summary.textContent = `${query.text} dials ${answer.lines.join(' ')}:`;
     } else if (n === 0) {
       summary.textContent = `No spellings of ${query.text}: no word in the lists fits its digits.`;
     } else {
+      // Said whole to a screen reader: how many, and the best.
       summary.textContent = `${n === 1 ? 'The spelling' : `${n.toLocaleString('en')} spellings`} of ` +
-        `${query.text}, best first${answer.more ? '; there are more' :
+        `${query.text}, best first (${answer.lines[0]})${answer.more ? '; there are more' :
           n === MOST ? ' (the most the search gives)' : ''}:`;
     }
   }

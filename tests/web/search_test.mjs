@@ -84,7 +84,7 @@ test('a number gives its spellings and a word the number it dials, on either key
   const spellings = await find(page, '1-800-356-9377');
   assert.equal(spellings[0], '1-800-FLOWERS');
   assert.equal(spellings.length, 20);
-  assert.match(await text(page, '#search-summary'), /20 spellings of 1-800-356-9377, best first; there are more/);
+  assert.match(await text(page, '#search-summary'), /^20 spellings of 1-800-356-9377, best first \(1-800-FLOWERS\); there are more:$/);
   assert.equal(await page.evaluate(() => location.hash), '#1-800-356-9377');
   const cases = [
     // [typed, keypad, what must be among the answers, what must not]
@@ -102,7 +102,7 @@ test('a number gives its spellings and a word the number it dials, on either key
     for (const answer of absent) assert.ok(!got.includes(answer), `${typed} (${keypad}): ${got}`);
   }
   assert.deepEqual(await find(page, 'MUFFINS'), ['6833467']);
-  assert.equal(await text(page, '#search-summary'), 'MUFFINS dials:');
+  assert.equal(await text(page, '#search-summary'), 'MUFFINS dials 6833467:');
   assert.equal(await text(page, '#search-problem'), '');
   // A number the search refuses: its reason, and no answers.
   assert.deepEqual(await find(page, '555-12?4'), []);
@@ -131,7 +131,7 @@ test('more spellings: 20 more at a time, then all of them; nothing found says so
     { encoding: 'utf8' }).trim().split('\n');
   assert.deepEqual(all, native);
   assert.ok(await page.$('#search-more-row[hidden]'), 'More is still offered after the last');
-  assert.match(await text(page, '#search-summary'), new RegExp(`^${native.length} spellings of 5683, best first:$`));
+  assert.match(await text(page, '#search-summary'), new RegExp(`^${native.length} spellings of 5683, best first \\(LOVE\\):$`));
 
   assert.deepEqual(await find(page, '0000'), []);
   assert.match(await text(page, '#search-summary'), /No spellings of 0000/);
@@ -182,7 +182,7 @@ test('a link with a number in it opens the page with that search done', { skip }
   assert.equal(await page.$eval('#search-number', (field) => field.value), '1-800-356-9377');
   // A link to a word on the classic keypad, followed on the open page.
   await page.evaluate(() => { location.hash = '#quiz&keypad=classic'; });
-  await page.waitForFunction(() => document.getElementById('search-summary').textContent === 'quiz dials:');
+  await page.waitForFunction(() => document.getElementById('search-summary').textContent === 'quiz dials 0840:');
   assert.deepEqual(await answers(page), ['0840']);
   assert.equal(await page.$eval('#search-keypad', (select) => select.value), 'classic');
   // A search made on the page is kept in its address, spaces and all.
