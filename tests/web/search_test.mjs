@@ -297,7 +297,7 @@ test('after its first visit the page works offline, and a new build replaces the
 // headers as given and decodes nothing).
 function get(url, headers = {}, method = 'GET') {
   return new Promise((resolve, reject) => {
-    const call = request(url, { method, headers, insecureHTTPParser: false }, (response) => {
+    const call = request(url, { method, headers }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
