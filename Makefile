@@ -21,10 +21,11 @@ PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvter
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
 # fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has
 # its word lists, festlex-poslex its word costs, nlohmann-json3-dev the command
-# line's JSON; python3 serves it for `make web-run`; node and npm (nodejs, npm)
+# line's JSON; python3 serves it for `make web-run` (tools/serve_page.py), brotli
+# precompresses it beside gzip; node and npm (nodejs, npm)
 # run its tests, in chromium.
 WEB_PACKAGES := cmake ninja-build emscripten node-acorn fonts-dejavu-core python3-fonttools \
-                scowl festlex-poslex nlohmann-json3-dev python3
+                scowl festlex-poslex nlohmann-json3-dev python3 brotli
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
 CHROMIUM     ?= /usr/bin/chromium
@@ -107,10 +108,11 @@ web: web-deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web
 
-# Serves the page on this machine only.
+# Serves the page on this machine only, precompressed where the browser takes
+# it, with cache headers (tools/serve_page.py).
 web-run: web
 	@echo "KEYLEXICONS: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/web
+	@/usr/bin/python3 tools/serve_page.py --port $(WEB_PORT) build-web/web >/dev/null
 
 $(WEB_TESTS)/node_modules/.installed: $(WEB_TESTS)/package.json $(WEB_TESTS)/package-lock.json
 	@cd $(WEB_TESTS) && npm ci --no-audit --no-fund --loglevel=error
@@ -127,7 +129,7 @@ web-test: web build $(WEB_TESTS)/node_modules/.installed
 	  KEYLEX_CHROMIUM=$(CHROMIUM) KEYLEX_PAGE=$(CURDIR)/build-web/web \
 	  KEYLEX_NATIVE_SCREEN=$(CURDIR)/$(BUILD)/tests/web/keylex_native_screen \
 	  KEYLEX_SCREENSHOT=$(WEB_SCREENSHOT) \
-	  node --test --test-reporter=tap $(WEB_TESTS)/page_test.mjs; \
+	  node --test --test-reporter=tap $(WEB_TESTS)/page_test.mjs $(WEB_TESTS)/search_test.mjs; \
 	fi
 
 # The page's figures in headless Chromium (bench/README.md).

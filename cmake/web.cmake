@@ -38,8 +38,8 @@ set_target_properties(keylexicons_web PROPERTIES OUTPUT_NAME keylexicons SUFFIX 
 # page unpack the word lists where the command line's search reads them.
 target_link_options(keylexicons_web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web
-  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_search,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8)
+  -sFORCE_FILESYSTEM -sEXPORTED_FUNCTIONS=_main,_keylex_command,_keylex_command_output,_keylex_command_errors,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToUTF8,setValue)
 
 # The word lists of the default search (scowl's English and American lists of
 # every kind up to level 70, as shell/word_lists.h chooses them), packed once
@@ -71,6 +71,10 @@ file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*)
 set(page_outputs)
 foreach(file ${page_files})
   get_filename_component(name ${file} NAME)
+  # The service worker is made from its template below.
+  if(name STREQUAL "sw.js")
+    continue()
+  endif()
   add_custom_command(OUTPUT ${KEYLEX_WEB_DIR}/${name}
                      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${KEYLEX_WEB_DIR}/${name}
                      DEPENDS ${file})
@@ -93,5 +97,63 @@ add_custom_command(
   DEPENDS ${KEYLEX_FONT} ${KEYLEX_FONT_COPYRIGHT} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake)
+
+# The service worker that keeps the page's files for offline use: its template
+# with their names and a version made from their contents, so that every build
+# that changes one gets a new cache.
+set(offline_files)
+foreach(output ${page_outputs})
+  get_filename_component(name ${output} NAME)
+  if(NOT name STREQUAL "index.html")
+    list(APPEND offline_files ${name})
+  endif()
+endforeach()
+list(APPEND offline_files keylexicons.js keylexicons.wasm keylex-mono.woff words.tar.gz)
+# (The link writes keylexicons.wasm with keylexicons.js: the target stands for both.)
+set(offline_paths ${offline_files})
+list(FILTER offline_paths EXCLUDE REGEX "^keylexicons\\.")
+list(TRANSFORM offline_paths PREPEND ${KEYLEX_WEB_DIR}/)
+list(JOIN offline_files "," offline_names)
+add_custom_command(
+  OUTPUT ${KEYLEX_WEB_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js -DFOLDER=${KEYLEX_WEB_DIR}
+          -DFILES=${offline_names} -DOUTPUT=${KEYLEX_WEB_DIR}/sw.js
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_offline.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_offline.cmake
+          ${KEYLEX_WEB_DIR}/index.html ${offline_paths} keylexicons_web
+  COMMENT "Making the page's service worker")
+
+# Each file that compresses is also written gzip'd (.gz) and, where Debian's
+# brotli is installed, as brotli (.br) beside it, for a server that sends them
+# to browsers that ask (`make web-run`'s, or nginx's gzip_static). The font and
+# the word lists are compressed already.
+find_program(KEYLEX_GZIP gzip REQUIRED)
+find_program(KEYLEX_BROTLI brotli)
+set(compressed_outputs)
+foreach(name ${offline_files} index.html sw.js copyright)
+  if(name MATCHES "\\.(woff|gz)$")
+    continue()
+  endif()
+  set(file ${KEYLEX_WEB_DIR}/${name})
+  set(outputs ${file}.gz)
+  set(commands COMMAND ${KEYLEX_GZIP} -9 -n -k -f ${file})
+  if(KEYLEX_BROTLI)
+    list(APPEND outputs ${file}.br)
+    # brotli keeps the time in whole seconds; the server sends a copy only if
+    # it is at least as new as its file, so it gets the file's own.
+    list(APPEND commands COMMAND ${KEYLEX_BROTLI} -q 11 -k -f ${file} COMMAND touch -r ${file} ${file}.br)
+  endif()
+  set(depends ${file})
+  if(name MATCHES "^keylexicons\\.")
+    set(depends keylexicons_web)
+  endif()
+  add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${depends})
+  list(APPEND compressed_outputs ${outputs})
+endforeach()
+if(NOT KEYLEX_BROTLI)
+  message(STATUS "brotli is not installed: the page's files are precompressed with gzip only")
+endif()
+
 add_custom_target(keylex_page ALL DEPENDS ${page_outputs} ${KEYLEX_WEB_DIR}/words.tar.gz
-                  ${KEYLEX_WEB_DIR}/keylex-mono.woff ${KEYLEX_WEB_DIR}/copyright)
+                  ${KEYLEX_WEB_DIR}/keylex-mono.woff ${KEYLEX_WEB_DIR}/copyright
+                  ${KEYLEX_WEB_DIR}/sw.js ${compressed_outputs})

@@ -10,12 +10,14 @@
 //   the key selection screen (which polls), as
 //   the renderer's task time (CDP Performance.getMetrics TaskDuration) over an
 //   idle span, in per cent of that span;
-// - the word search, from the form's submit to the list drawn;
-// - the bytes the page downloads, file by file.
+// - the word search, from the form's submit to the list drawn, for a number
+//   (its spellings) and a word (its number): goal 16 ms;
+// - the bytes a first visit downloads, file by file: the files' sizes and
+//   what the page's server (tools/serve_page.py) sends, compressed.
 // node bench/web/page_bench.mjs PAGE_FOLDER [--presses N] [--idle-ms N]
 import path from 'node:path';
-import { readFileSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
+import { existsSync, statSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -88,10 +90,10 @@ try {
              `${median <= 16 ? 'ok' : 'MISS'} (goal 16 ms)`]);
   rows.push(['key to frame (F1), worst', `${times[times.length - 1].toFixed(1)} ms`, `${presses} presses`]);
 
-  // The word search: the form's whole handler, the program's `--words` on the
-  // unpacked lists and the list drawn, timed on the page.
-  const searches = await page.evaluate(() => {
-    document.getElementById('search-number').value = '1-800-356-9377';
+  // The word search: the form's whole handler, the program's command line on
+  // the unpacked lists and the list drawn, timed on the page, both ways.
+  const searchMedian = (text) => page.evaluate((value) => {
+    document.getElementById('search-number').value = value;
     const form = document.getElementById('search-form');
     const out = [];
     for (let i = 0; i < 11; ++i) {
@@ -99,20 +101,53 @@ try {
       form.requestSubmit();
       out.push(performance.now() - start);
     }
-    return out.sort((a, b) => a - b);
-  });
-  rows.push(['word search 1-800-356-9377, median', `${searches[5].toFixed(1)} ms`, '11 searches']);
-
-  // As served (this server does not compress), and as gzip -9 would send it.
-  let total = 0;
-  let gzipped = 0;
-  for (const [file, bytes] of Object.entries(server.served.files).sort()) {
-    const packed = gzipSync(readFileSync(path.join(folder, file)), { level: 9 }).length;
-    rows.push([`download: ${file}`, `${(bytes / 1024).toFixed(0)} KB`, `${(packed / 1024).toFixed(0)} KB gzip'd`]);
-    total += bytes;
-    gzipped += packed;
+    return out.sort((a, b) => a - b)[5];
+  }, text);
+  for (const text of ['1-800-356-9377', 'MUFFINS']) {
+    const median = await searchMedian(text);
+    rows.push([`word search ${text}, median`, `${median.toFixed(1)} ms`,
+               `${median <= 16 ? 'ok' : 'MISS'} (goal 16 ms), 11 searches`]);
   }
-  rows.push(['download: total', `${(total / 1024).toFixed(0)} KB`, `${(gzipped / 1024).toFixed(0)} KB gzip'd`]);
+
+  // The bytes of a first visit as the page's own server sends them
+  // (tools/serve_page.py, precompressed where the browser takes it), beside
+  // the files' own sizes: the response bodies the browser received.
+  const served = spawn('/usr/bin/python3', [path.join(here, '../../tools/serve_page.py'), '--port', '0',
+    '--lifetime', '300', '--quiet', folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const url = await new Promise((resolve) => served.stdout.once('data', (line) => resolve(String(line).trim())));
+    const context = await browser.createBrowserContext();
+    const visit = await context.newPage();
+    const network = await visit.createCDPSession();
+    await network.send('Network.enable');
+    const responses = new Map();
+    network.on('Network.responseReceived', ({ requestId, response }) => {
+      const headers = Object.fromEntries(Object.entries(response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+      responses.set(requestId, { url: response.url, encoding: headers['content-encoding'] || '',
+                                 body: Number(headers['content-length'] || 0) });
+    });
+    await visit.goto(url);
+    await visit.waitForFunction(() => window.keylex.wordData?.ready, { timeout: 30000 });
+    let raw = 0;
+    let wire = 0;
+    let gzipped = 0;
+    const files = [...responses.values()].map((r) => ({ ...r, name: new URL(r.url).pathname.slice(1) || 'index.html' }))
+      .sort((a, b) => a.name.localeCompare(b.name));
+    for (const { name, encoding, body } of files) {
+      const size = statSync(path.join(folder, name)).size;
+      rows.push([`download: ${name}`, `${(size / 1024).toFixed(0)} KB`,
+                 `${(body / 1024).toFixed(1)} KB as served${encoding ? ` (${encoding})` : ''}`]);
+      raw += size;
+      wire += body;
+      const copy = path.join(folder, name + '.gz');
+      gzipped += existsSync(copy) ? statSync(copy).size : size;
+    }
+    rows.push(['download: total', `${(raw / 1024).toFixed(0)} KB`,
+               `${(wire / 1024).toFixed(0)} KB as served (${(gzipped / 1024).toFixed(0)} KB where gzip alone is taken)`]);
+    await context.close();
+  } finally {
+    served.kill();
+  }
 } catch (error) {
   console.error(`ERROR: ${error.message}`);
   process.exitCode = 1;

@@ -1,7 +1,8 @@
 // The page in headless Chromium: the real program's screens read from the
 // cells it presents, its keys from keyboard events and the on-screen keys, the
-// end of a run and the next, the word search, and one screen compared cell by
-// cell with the native program's screen after the same keys.
+// end of a run and the next, and one screen compared cell by cell with the
+// native program's screen after the same keys (the word search beside it is
+// search_test.mjs's).
 // node --test page_test.mjs, with KEYLEX_PAGE (the built page folder) and
 // KEYLEX_NATIVE_SCREEN (the native screen tool); KEYLEX_SCREENSHOT, when set,
 // is where the page's picture is saved; KEYLEX_CHROMIUM the browser.
@@ -245,36 +246,5 @@ test('Ctrl+C and Ctrl+Break at a prompt stop the program as in a terminal', { sk
     await page.click('#restart');
     await waitForRow(page, 24, 'Press a key to begin...');
   }
-  await page.close();
-});
-
-test('the word search gives 1-800-FLOWERS first for 1-800-356-9377', { skip }, async () => {
-  const page = await openPage();
-  await page.waitForFunction(() => window.keylex.wordData.ready, { timeout: 20000 });
-  await page.type('#search-number', '1-800-356-9377');
-  await page.click('#search-go');
-  await page.waitForSelector('#search-results li');
-  const results = await page.$$eval('#search-results li', (items) => items.map((i) => i.textContent));
-  assert.equal(results[0], '1-800-FLOWERS');
-  assert.match(await page.$eval('#search-data', (e) => e.textContent), /KB downloaded once/);
-  // The keypad choice: Z dials 9 on E.161, 0 on the classic keypad.
-  const spellings = async (number, keypad) => {
-    await page.$eval('#search-number', (field, value) => { field.value = value; }, number);
-    await page.select('#search-keypad', keypad);
-    await page.click('#search-go');
-    return page.$$eval('#search-results li', (items) => items.map((i) => i.textContent));
-  };
-  assert.ok((await spellings('966', 'e161')).includes('ZOO'));
-  assert.ok(!(await spellings('966', 'classic')).includes('ZOO'));
-  assert.ok((await spellings('066', 'classic')).includes('ZOO'));
-  // A number the search refuses: its reason, and no spellings.
-  await page.$eval('#search-number', (field) => { field.value = 'hello?'; });
-  await page.click('#search-go');
-  assert.match(await page.$eval('#search-problem', (e) => e.textContent), /invalid character '\?'/);
-  assert.equal(await page.$$eval('#search-results li', (items) => items.length), 0);
-  // The program on the screen is still waiting for its key.
-  await page.focus('#screen');
-  await press(page, 'x');
-  await waitForRow(page, 14, '2 - Convert');
   await page.close();
 });
