@@ -14,6 +14,27 @@ keylex_layer(keylex_shell shell)
 configure_file(src/shell/version.h.in ${CMAKE_BINARY_DIR}/generated/shell/version.h @ONLY)
 target_include_directories(keylex_shell PUBLIC ${CMAKE_BINARY_DIR}/generated)
 
+# Which characters a message shows as themselves, from the Unicode character
+# database of the unicode-data package.
+set(KEYLEX_UNICODE_DIR "/usr/share/unicode"
+    CACHE PATH "Folder of UnicodeData.txt and DerivedCoreProperties.txt")
+foreach(unicode_file UnicodeData.txt DerivedCoreProperties.txt)
+  if(NOT EXISTS "${KEYLEX_UNICODE_DIR}/${unicode_file}")
+    message(FATAL_ERROR "${KEYLEX_UNICODE_DIR}/${unicode_file} is missing: install unicode-data")
+  endif()
+endforeach()
+set(shown_characters_table ${CMAKE_BINARY_DIR}/generated/shell/shown_characters.inc)
+add_custom_command(
+  OUTPUT ${shown_characters_table}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/shell
+  COMMAND ${CMAKE_COMMAND} -DUNICODE_DATA=${KEYLEX_UNICODE_DIR}/UnicodeData.txt
+          -DDERIVED=${KEYLEX_UNICODE_DIR}/DerivedCoreProperties.txt
+          -DOUTPUT=${shown_characters_table} -P ${PROJECT_SOURCE_DIR}/cmake/shown_characters.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/shown_characters.cmake
+          ${KEYLEX_UNICODE_DIR}/UnicodeData.txt ${KEYLEX_UNICODE_DIR}/DerivedCoreProperties.txt
+  COMMENT "Characters shown in messages, from ${KEYLEX_UNICODE_DIR}")
+target_sources(keylex_shell PRIVATE ${shown_characters_table})
+
 target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_search PUBLIC keylex_tables)
 include(cmake/word_costs.cmake)

@@ -6,6 +6,7 @@
 // way it came.
 #include "shell/command_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,13 +66,13 @@ class Answers {
       : request_(request), out_(out), err_(err), prefixed_(prefixed) {}
 
   // `line`: the line of standard input the number came from, 0 for an argument.
-  void Spell(std::string_view typed, const PhoneNumber& number,
-             const std::vector<WordMatch>& matches, std::size_t line) {
+  // False, with nothing written, when `intact` says after the spellings are
+  // made that the matches' words may have been read wrong.
+  bool Spell(std::string_view typed, const PhoneNumber& number,
+             const std::vector<WordMatch>& matches, std::size_t line,
+             const std::function<bool()>& intact) {
     const std::size_t limit = request_.max == 0 ? kMostSpellings : request_.max;
-    if (request_.json) {
-      SpellInJson(typed, number, matches, line, limit);
-      return;
-    }
+    if (request_.json) return SpellInJson(typed, number, matches, line, limit, intact);
     // The lines of a number's answer are made in one piece, with the number
     // before each spelling when several numbers are answered.
     prefix_.clear();
@@ -83,6 +84,7 @@ class Answers {
     bool more = false;
     const std::size_t written = AppendBestSpellings(number, matches, limit, prefix_, lines_,
                                                     request_.max == 0 ? &more : nullptr);
+    if (!intact()) return false;
     if (more) TooMany(typed, limit, line);
     found_ |= written > 0;
     if (written == 0 && prefixed_) {
@@ -90,6 +92,7 @@ class Answers {
       lines_ += ":\n";
     }
     out_.Write(lines_);
+    return true;
   }
 
   // A line of standard input that is no number: its message, and an answer
@@ -119,10 +122,12 @@ class Answers {
   int Status() const { return failed_ ? 2 : found_ ? 0 : 1; }
 
  private:
-  void SpellInJson(std::string_view typed, const PhoneNumber& number,
-                   const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit) {
+  bool SpellInJson(std::string_view typed, const PhoneNumber& number,
+                   const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit,
+                   const std::function<bool()>& intact) {
     std::vector<std::string> spellings =
         BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
+    if (!intact()) return false;
     if (spellings.size() > limit) {
       spellings.pop_back();
       TooMany(typed, limit, line);
@@ -148,6 +153,7 @@ class Answers {
                                      {"covered", covered}});
     }
     out_.Write(Dumped(object));
+    return true;
   }
 
   // The message of a number with more spellings than can be shown.
@@ -180,7 +186,11 @@ PhoneNumber ReadNumber(std::string_view typed, const Request& request) {
 WordIndex BuildIndex(const Request& request, const std::vector<WordListFile>& files,
                      const CommandLineSetting& setting) {
   WordIndex index(request.keypad, kShortestWord);
-  index.ReserveFor(SizeOfWordLists(files));
+  // Room made at once for lists up to the size of the default ones (few of
+  // whose lines are not words); larger lists, which may keep few of their
+  // lines, grow the index with what they keep.
+  constexpr std::size_t kReservedListBytes = 16 * 1024 * 1024;
+  index.ReserveFor(std::min(SizeOfWordLists(files), kReservedListBytes));
   std::size_t before = 0;
   ReadWordLists(
       files, [&](std::string_view list, int level) { index.Add(list, level); },
@@ -195,14 +205,19 @@ WordIndex BuildIndex(const Request& request, const std::vector<WordListFile>& fi
   return index;
 }
 
+// A number of a line of standard input (0 for an argument) to answer.
+using Speller =
+    std::function<void(std::string_view typed, const PhoneNumber& number, std::size_t line)>;
+
 // Answers each line of standard input, each before the next line is awaited.
-void AnswerLines(const Request& request, int in,
-                 const std::function<std::vector<WordMatch>(std::string_view)>& matches_of,
-                 Answers& answers, OutputWriter& out) {
+void AnswerLines(const Request& request, int in, const Speller& spell, Answers& answers,
+                 OutputWriter& out) {
   LineReader lines(in, kLongestNumberText);
   std::string_view line;
   for (LineReader::Got got; (got = lines.Next(line)) != LineReader::Got::kEnd;) {
     const std::size_t at = lines.line_number();
+    // A byte-order mark, as a word list may start with.
+    if (at == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (got == LineReader::Got::kOverlong) {
       answers.Invalid("",
                       "longer than " + std::to_string(kLongestNumberText) +
@@ -218,7 +233,7 @@ void AnswerLines(const Request& request, int in,
       } catch (const SearchError& error) {
         answers.Invalid(Trimmed(line), error.what(), at);
       }
-      if (number) answers.Spell(Trimmed(line), *number, matches_of(number->spelled()), at);
+      if (number) spell(Trimmed(line), *number, at);
     }
     // Each answer is out before the program waits for the next line.
     if (!lines.HasBufferedLine()) out.Flush();
@@ -246,6 +261,19 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
       throw UsageError(error.what());
     }
   }
+  // A word list that is standard input leaves no numbers to read there.
+  if (read_input) {
+    struct stat input;
+    const bool has_input = streams.in >= 0 && fstat(streams.in, &input) == 0;
+    for (const std::string& dictionary : request.dictionaries) {
+      struct stat list;
+      if (has_input && stat(dictionary.c_str(), &list) == 0 && list.st_dev == input.st_dev &&
+          list.st_ino == input.st_ino) {
+        throw UsageError("no NUMBER given, and standard input, where the numbers would be "
+                         "read, is the word list " + Quoted(dictionary));
+      }
+    }
+  }
   if (read_input && isatty(streams.in)) {
     WriteMessage(streams.err,
                  "keylexicons: type a telephone number and Enter, one a line; Ctrl+D ends\n");
@@ -256,14 +284,18 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   // them again).
   std::optional<IndexCache> cache;
   if (!setting.cache_dir.empty() && request.dictionaries.empty() && !setting.scowl_dir) {
-    cache.emplace(setting.cache_dir, IndexQuestion{request.keypad, kShortestWord, request.level,
-                                                   setting.dictionary_dir});
+    cache.emplace(CacheFolder{setting.cache_dir, setting.cache_dir_existing},
+                  IndexQuestion{request.keypad, kShortestWord, request.level,
+                                setting.dictionary_dir});
   }
   std::vector<WordListFile> files;
   std::optional<WordIndex> index;
   if (cache) {
     index = cache->Load(read_input ? WordIndex::Check::kAtOnce : WordIndex::Check::kAsRead, files);
   }
+  // Whether the index is that of the cache's file, which another process
+  // may cut short while it is read.
+  bool mapped = index.has_value();
   const auto choose = [&] {
     files = ChooseWordLists(setting.dictionary_dir, request.dictionaries, request.level,
                             setting.scowl_dir);
@@ -294,16 +326,29 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   } else if (!index) {
     index = BuildIndex(request, files, setting);
   }
-  // A cached index that proves damaged is given up for one built from the
-  // lists (chosen again), which answers this number and the rest.
+  // A cached index that proves damaged, or whose file was cut short, is
+  // given up for one built from the lists (chosen again), which answers this
+  // number and the rest.
+  const auto rebuild = [&] {
+    index.reset();
+    mapped = false;
+    choose();
+    index = build_and_keep();
+    if (!index) index = BuildIndex(request, files, setting);
+  };
   const auto matches_of = [&](std::string_view spelled) {
     try {
       return index->Matches(spelled);
     } catch (const DamagedIndex&) {
-      choose();
-      index = build_and_keep();
-      if (!index) index = BuildIndex(request, files, setting);
+      rebuild();
       return index->Matches(spelled);
+    }
+  };
+  const std::function<bool()> intact = [&] { return !mapped || !cache->FileCut(); };
+  const Speller spell = [&](std::string_view typed, const PhoneNumber& number, std::size_t line) {
+    if (!answers.Spell(typed, number, matches_of(number.spelled()), line, intact)) {
+      rebuild();
+      answers.Spell(typed, number, matches_of(number.spelled()), line, intact);
     }
   };
 
@@ -311,12 +356,15 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   for (const std::string& operand : request.operands) {
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
-      answers.Spell(Trimmed(operand), number,
-                    scan ? scanner->Matches(n) : matches_of(number.spelled()), 0);
+      if (scan) {
+        answers.Spell(Trimmed(operand), number, scanner->Matches(n), 0, intact);
+      } else {
+        spell(Trimmed(operand), number, 0);
+      }
       ++n;
       continue;
     }
-    AnswerLines(request, streams.in, matches_of, answers, out);
+    AnswerLines(request, streams.in, spell, answers, out);
   }
   out.Flush();
   return answers.Status();
@@ -331,12 +379,24 @@ int Run(const Request& request, const CommandStreams& streams, const CommandLine
     case Command::kVersion:
       out.Write("keylexicons " + std::string(kVersion) + "\n");
       break;
-    case Command::kNumber:
+    case Command::kNumber: {
+      // Every word is checked before any is answered; JSON escapes what
+      // plain text may not carry.
+      std::vector<std::string> words;
       for (const std::string& word : request.operands) {
-        const std::string number = DialWord(request.keypad, word);
-        out.Write(request.json ? Dumped({{"word", word}, {"number", number}}) : number + "\n");
+        try {
+          words.push_back(DialableWord(word, request.json));
+        } catch (const SearchError& error) {
+          throw UsageError(error.what());
+        }
+      }
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string number = DialWord(request.keypad, words[i]);
+        out.Write(request.json ? Dumped({{"word", request.operands[i]}, {"number", number}})
+                               : number + "\n");
       }
       break;
+    }
     default:
       return SpellNumbers(request, streams, setting, out);
   }

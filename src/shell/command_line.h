@@ -4,6 +4,7 @@
 #ifndef KEYLEX_SHELL_COMMAND_LINE_H_
 #define KEYLEX_SHELL_COMMAND_LINE_H_
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,8 @@ struct CommandLineSetting {
   // The folder of the index cache (see IndexCache); empty for none. main
   // takes it from the environment (CacheFolderFrom()).
   std::string cache_dir;
+  // The length of the leading part of cache_dir that is never made (HOME).
+  std::size_t cache_dir_existing = 0;
   // How long a named pipe given as a word list may stay without a writer.
   int pipe_wait_ms = 10000;
 };

@@ -50,9 +50,11 @@ const std::string_view kHelp =
     "nothing after the ':', and an invalid line of standard input an empty line.\n"
     "\n"
     "The scowl lists are looked for in /usr/share/dict/scowl, or in the folder\n"
-    "KEYLEXICONS_WORDS names. Their index is kept in $XDG_CACHE_HOME/keylexicons\n"
-    "(else ~/.cache/keylexicons), or in the folder KEYLEXICONS_CACHE names\n"
-    "(KEYLEXICONS_CACHE=0: none).\n"
+    "KEYLEXICONS_WORDS names. Their index is kept in the folder KEYLEXICONS_CACHE\n"
+    "names (0: none), else in $XDG_CACHE_HOME/keylexicons, else in\n"
+    "~/.cache/keylexicons (relative paths are passed over), at most 64 MiB, the\n"
+    "least recently used removed first; not for --dictionary or KEYLEXICONS_WORDS\n"
+    "lists, nor in a folder that is a link, another user's or writable by others.\n"
     "\n"
     "Exit status: 0 when done, 1 when --words found no spelling for any NUMBER,\n"
     "2 for a usage error, an invalid NUMBER, an unreadable word list or input, or\n"
@@ -127,6 +129,34 @@ void SetCommand(Request& request, Command command) {
   request.command = command;
 }
 
+// The character of optopt, the short option getopt does not know: all of it
+// when its byte begins a UTF-8 sequence (getopt reads one byte at a time) in
+// the argument being read.
+std::string InvalidCharacter(char* const* argv) {
+  const char byte = static_cast<char>(optopt);
+  if (static_cast<unsigned char>(byte) >= 0xC0) {
+    for (const int i : {optind, optind - 1}) {
+      if (i < 1 || argv[i] == nullptr) continue;
+      const std::string_view arg = argv[i];
+      if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') continue;
+      // Every option before it is known and takes no value.
+      std::size_t at = 1;
+      while (at < arg.size() && arg[at] != ':' && !ShortTakesValue(arg[at]) &&
+             std::strchr(kShortOptions + 1, arg[at]) != nullptr) {
+        ++at;
+      }
+      if (at == arg.size() || arg[at] != byte) continue;
+      std::size_t end = at + 1;
+      while (end < arg.size() && end < at + 4 &&
+             (static_cast<unsigned char>(arg[end]) & 0xC0) == 0x80) {
+        ++end;
+      }
+      return std::string(arg.substr(at, end - at));
+    }
+  }
+  return std::string(1, byte);
+}
+
 [[noreturn]] void BadOption(int got, char* const* argv) {
   const std::string_view arg = argv[optind - 1];
   if (got == ':') {
@@ -143,7 +173,7 @@ void SetCommand(Request& request, Command command) {
   if (const option* o = OptionOf(optopt); o != nullptr) {
     throw UsageError("option '--" + std::string(o->name) + "' doesn't allow an argument");
   }
-  throw UsageError("invalid option -- " + Quoted(std::string(1, static_cast<char>(optopt))));
+  throw UsageError("invalid option -- " + Quoted(InvalidCharacter(argv)));
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -101,46 +105,104 @@ class Stamps {
   int error_;
 };
 
-// Makes `folder` and the folders above it that are missing, mode 0700.
-bool MakeFolder(const std::string& folder) {
+// The longest cache folder used: its files' paths must stay within PATH_MAX.
+constexpr std::size_t kLongestFolder = PATH_MAX - 64;
+
+// Whether the folder open on `fd` may have a folder made in it: it is the
+// user's, or a shared one whose sticky bit keeps each user's own (/tmp).
+bool MayMakeIn(int fd) {
   struct stat info;
-  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-  const std::size_t slash = folder.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolder(folder.substr(0, slash))) {
-    return false;
-  }
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  return fstat(fd, &info) == 0 && (info.st_uid == geteuid() || (info.st_mode & S_ISVTX) != 0);
 }
 
-// Removes from `folder` the temporary files of a write to the file `name`
-// that never finished (the run was killed before the rename): regular files
-// named `name` and a six-character suffix, older than any write takes, so that
-// another run's write in progress is left alone.
-void RemoveStaleTemporaries(const std::string& folder, std::string_view name) {
-  constexpr time_t kStaleSeconds = 10 * 60;
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const time_t now = time(nullptr);
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name.size() != name.size() + 7 || !entry_name.starts_with(name) ||
-        entry_name[name.size()] != '.') {
-      continue;
-    }
-    struct stat info;
-    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-        now - info.st_mtim.tv_sec > kStaleSeconds) {
-      unlinkat(dirfd(dir), entry->d_name, 0);
-    }
+// Opens `folder`, the last folder of it without following a link, making
+// those of its folders that are missing past its first `existing` bytes, in
+// a loop, each inside a folder MayMakeIn() allows; -1 at the first error
+// other than "exists". Nothing is made when the path cannot be used whole.
+int OpenFolder(const std::string& folder, std::size_t existing, bool make) {
+  if (folder.empty() || folder[0] != '/' || folder.size() > kLongestFolder) return -1;
+  for (std::size_t begin = 0, end; begin < folder.size(); begin = end + 1) {
+    end = std::min(folder.find('/', begin), folder.size());
+    if (end - begin > NAME_MAX) return -1;
   }
-  closedir(dir);
+  constexpr int kLast = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(folder.c_str(), kLast);
+  if (fd >= 0 || errno != ENOENT || !make) return fd;
+  fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t begin = 1, end; fd >= 0 && begin < folder.size(); begin = end + 1) {
+    end = std::min(folder.find('/', begin), folder.size());
+    if (end == begin) continue;
+    const std::string name = folder.substr(begin, end - begin);
+    const bool last = folder.find_first_not_of('/', end) == std::string::npos;
+    const int flags = last ? kLast : O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int next = openat(fd, name.c_str(), flags);
+    if (next < 0 && errno == ENOENT && end > existing && MayMakeIn(fd) &&
+        (mkdirat(fd, name.c_str(), 0700) == 0 || errno == EEXIST)) {
+      next = openat(fd, name.c_str(), flags);
+    }
+    close(fd);
+    fd = next;
+  }
+  return fd;
 }
 
-// The file at `path` mapped, when it is a regular file of this user's.
-std::shared_ptr<const std::byte> Map(const std::string& path, WordIndex::Check check,
-                                     std::size_t& size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+// A name for a new file beside `name`: it and a dot and six letters or
+// digits, different on each call.
+std::string TemporaryName(std::string_view name, unsigned attempt) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t bits = (static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u) ^
+                      (static_cast<std::uint64_t>(getpid()) << 20) ^ (attempt * 0xC2B2AE3Du);
+  std::string temporary = std::string(name) + ".";
+  for (int i = 0; i < 6; ++i, bits /= 62) temporary += kLetters[bits % 62];
+  return temporary;
+}
+
+// Whether `name` is that of an index file ("index-" and 16 hex digits) or,
+// with `temporary`, of one being written (and a dot and six characters).
+bool IsIndexName(std::string_view name, bool temporary) {
+  constexpr std::string_view kPrefix = "index-";
+  const std::size_t size = kPrefix.size() + 16;
+  if (name.size() != size + (temporary ? 7 : 0) || !name.starts_with(kPrefix)) return false;
+  for (std::size_t i = kPrefix.size(); i < size; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return !temporary || name[size] == '.';
+}
+
+// The state of the SIGBUS handler while an index file is mapped: where the
+// mapping is, and whether the file was cut short under it. The handler
+// touches only these.
+std::byte* volatile mapped_start = nullptr;
+volatile std::size_t mapped_size = 0;
+volatile sig_atomic_t mapped_cut = 0;
+struct sigaction bus_before;
+
+// A read of the mapped index past the end of its file (another process cut it
+// short): the mapping is replaced by zeros, which the read then gets, and the
+// cut is noted. A fault anywhere else is left to what handled it before.
+void OnBusError(int, siginfo_t* info, void*) {
+  std::byte* const start = mapped_start;
+  const std::size_t size = mapped_size;
+  auto* const at = static_cast<std::byte*>(info->si_addr);
+  if (start != nullptr && at >= start && at < start + size &&
+      mmap(start, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == start) {
+    mapped_cut = 1;
+    return;
+  }
+  sigaction(SIGBUS, &bus_before, nullptr);  // the read faults again, as before
+}
+
+// The file `name` of the folder open on `folder_fd` mapped, when it is a
+// regular file of this user's; its last access time set to now when it is
+// more than an hour old (what the bound removes first is the least recently
+// used). A SIGBUS handler is in place while it is mapped.
+std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
+                                     WordIndex::Check check, std::size_t& size) {
+  if (mapped_start != nullptr) return nullptr;  // one mapped index a run
+  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info;
   void* bytes = MAP_FAILED;
@@ -150,30 +212,48 @@ std::shared_ptr<const std::byte> Map(const std::string& path, WordIndex::Check c
     // A file checked at once is read whole: its pages are better read ahead.
     bytes = mmap(nullptr, size, PROT_READ,
                  MAP_PRIVATE | (check == WordIndex::Check::kAtOnce ? MAP_POPULATE : 0), fd, 0);
+    constexpr time_t kUseStampSeconds = 60 * 60;
+    if (bytes != MAP_FAILED && time(nullptr) - info.st_atim.tv_sec > kUseStampSeconds) {
+      const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+      futimens(fd, times);
+    }
   }
   close(fd);
   if (bytes == MAP_FAILED) return nullptr;
-  return std::shared_ptr<const std::byte>(
-      static_cast<const std::byte*>(bytes),
-      [size](const std::byte* p) { munmap(const_cast<std::byte*>(p), size); });
+  mapped_start = static_cast<std::byte*>(bytes);
+  mapped_size = size;
+  mapped_cut = 0;
+  struct sigaction on_bus = {};
+  on_bus.sa_sigaction = OnBusError;
+  // Not deferred: a fault in the handler's own mmap() must not find the
+  // signal blocked.
+  on_bus.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&on_bus.sa_mask);
+  sigaction(SIGBUS, &on_bus, &bus_before);
+  return std::shared_ptr<const std::byte>(static_cast<const std::byte*>(bytes),
+                                          [size](const std::byte* p) {
+                                            sigaction(SIGBUS, &bus_before, nullptr);
+                                            mapped_start = nullptr;
+                                            munmap(const_cast<std::byte*>(p), size);
+                                          });
 }
 
 }  // namespace
 
-std::string CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
+CacheFolder CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
                             const char* home) {
-  if (keylexicons_cache != nullptr) {
-    const std::string_view folder = keylexicons_cache;
-    return folder == "0" ? "" : std::string(folder);
+  const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+  if (keylexicons_cache != nullptr && (keylexicons_cache[0] == '\0' ||
+                                       std::string_view(keylexicons_cache) == "0")) {
+    return {};
   }
-  if (xdg_cache_home != nullptr && xdg_cache_home[0] == '/') {
-    return std::string(xdg_cache_home) + "/keylexicons";
-  }
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/keylexicons";
-  return "";
+  if (absolute(keylexicons_cache)) return {keylexicons_cache, 0};
+  if (absolute(xdg_cache_home)) return {std::string(xdg_cache_home) + "/keylexicons", 0};
+  if (absolute(home)) return {std::string(home) + "/.cache/keylexicons", std::strlen(home)};
+  return {};
 }
 
-IndexCache::IndexCache(std::string folder, IndexQuestion question)
+IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
     : folder_(std::move(folder)), question_(std::move(question)) {
   // The name leaves out the program's version (its first line), which the
   // key holds: a new version's index replaces the old one's file rather than
@@ -183,23 +263,50 @@ IndexCache::IndexCache(std::string folder, IndexQuestion question)
   char name[32];
   std::snprintf(name, sizeof name, "index-%016llx",
                 static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(named)))));
-  path_ = folder_ + "/" + name;
+  name_ = name;
 }
 
-IndexCache::~IndexCache() { Discard(); }
+IndexCache::~IndexCache() {
+  Discard();
+  CloseFolder();
+}
 
 std::string IndexCache::Question() const {
+  // The levels that read the same lists ask the same question.
   return "keylexicons " + std::string(kVersion) + "\nkeypad " +
          (question_.keypad == Keypad::kE161 ? "e161" : "classic") + "\nshortest " +
          std::to_string(question_.shortest) + "\nlevel " +
-         (question_.level ? std::to_string(*question_.level) : "default") + "\nfolder " +
+         std::to_string(ScowlLevelRead(question_.level)) + "\nfolder " +
          question_.dictionary_dir + "\n";
 }
+
+int IndexCache::Folder(bool make) {
+  if (folder_fd_ < 0) {
+    const int fd = OpenFolder(folder_.path, folder_.existing, make);
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+        (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+      folder_fd_ = fd;
+    } else if (fd >= 0) {
+      close(fd);
+    }
+  }
+  return folder_fd_;
+}
+
+void IndexCache::CloseFolder() {
+  if (folder_fd_ >= 0) close(folder_fd_);
+  folder_fd_ = -1;
+}
+
+bool IndexCache::FileCut() const { return mapped_cut != 0; }
 
 std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
                                           std::vector<WordListFile>& files) {
   std::size_t size = 0;
-  const std::shared_ptr<const std::byte> bytes = Map(path_, check, size);
+  if (Folder(false) < 0) return std::nullopt;
+  const std::shared_ptr<const std::byte> bytes = Map(folder_fd_, name_, check, size);
+  CloseFolder();
   if (!bytes) return std::nullopt;
   const std::span<const std::byte> file(bytes.get(), size);
   try {
@@ -228,9 +335,11 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       if (!stamps.AddList(level, path, key)) return std::nullopt;
       chosen.push_back({std::string(path), level, ""});
     }
-    if (chosen.empty()) return std::nullopt;
+    // The plain list, which a run without scowl reads, answers no --level.
+    if (chosen.empty() || (question_.level && chosen[0].level == 0)) return std::nullopt;
     WordIndex index =
         WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
+    if (FileCut()) return std::nullopt;
     files = std::move(chosen);
     return index;
   } catch (const DamagedIndex&) {
@@ -240,26 +349,43 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
 
 bool IndexCache::Prepare(const std::vector<WordListFile>& files) {
   Discard();
-  const Stamps stamps(question_.dictionary_dir + "/scowl");
   std::string key = Question();
-  if (files.empty() || !stamps.AddFolder(key)) return false;
-  for (const WordListFile& file : files) {
-    if (!stamps.AddList(file.level, file.path, key)) return false;
+  {
+    const Stamps stamps(question_.dictionary_dir + "/scowl");
+    if (files.empty() || !stamps.AddFolder(key)) return false;
+    for (const WordListFile& file : files) {
+      if (!stamps.AddList(file.level, file.path, key)) return false;
+    }
   }
-  if (!MakeFolder(folder_)) return false;
+  const int folder = Folder(true);
+  if (folder < 0) return false;
   struct stat info;
-  if (lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
-  RemoveStaleTemporaries(folder_, path_.substr(folder_.size() + 1));
-  std::string temporary = path_ + ".XXXXXX";
-  fd_ = mkstemp(temporary.data());
+  if (fstatat(folder, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    std::string temporary = TemporaryName(name_, attempt);
+    fd_ = openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 0600);
+    if (fd_ >= 0) temporary_ = std::move(temporary);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  // Not held while the lists are read: a run with few descriptors needs its
+  // own for them.
+  CloseFolder();
   if (fd_ < 0) return false;
-  temporary_ = std::move(temporary);
   key_ = std::move(key);
   return true;
 }
 
 void IndexCache::Save(const WordIndex& index) {
   if (fd_ < 0) return;
+  // Past a limit on the size of files the write fails (EFBIG) instead of
+  // ending the run.
+  struct sigaction ignore = {}, before;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool ignored = sigaction(SIGXFSZ, &ignore, &before) == 0;
   const bool written = index.WriteFile(key_, [this](std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
       const ssize_t done = write(fd_, bytes.data(), bytes.size());
@@ -269,16 +395,69 @@ void IndexCache::Save(const WordIndex& index) {
     }
     return true;
   });
+  if (ignored) sigaction(SIGXFSZ, &before, nullptr);
   const bool closed = close(fd_) == 0;
   fd_ = -1;
-  if (written && closed && rename(temporary_.c_str(), path_.c_str()) == 0) temporary_.clear();
+  if (Folder(false) >= 0 && written && closed &&
+      renameat(folder_fd_, temporary_.c_str(), folder_fd_, name_.c_str()) == 0) {
+    temporary_.clear();
+  }
   Discard();
+  if (Folder(false) >= 0) Tidy(name_);
+  CloseFolder();
+}
+
+void IndexCache::Tidy(std::string_view kept) {
+  // Older than any write takes: another run's write in progress is left alone.
+  constexpr time_t kStaleSeconds = 10 * 60;
+  const int fd = openat(folder_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* const dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  const time_t now = time(nullptr);
+  struct File {
+    timespec used;
+    std::uint64_t size;
+    std::string name;
+  };
+  std::vector<File> index_files;
+  std::uint64_t total = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const bool temporary = IsIndexName(name, true);
+    struct stat info;
+    if ((!temporary && !IsIndexName(name, false)) ||
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+      continue;
+    }
+    if (temporary && now - info.st_mtim.tv_sec > kStaleSeconds) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+      continue;
+    }
+    total += static_cast<std::uint64_t>(info.st_size);
+    if (name != kept && !temporary) {
+      index_files.push_back({info.st_atim, static_cast<std::uint64_t>(info.st_size),
+                             std::string(name)});
+    }
+  }
+  std::sort(index_files.begin(), index_files.end(), [](const File& a, const File& b) {
+    return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec
+                                          : a.used.tv_nsec < b.used.tv_nsec;
+  });
+  for (const File& file : index_files) {
+    if (total <= kCacheBound) break;
+    if (unlinkat(dirfd(dir), file.name.c_str(), 0) == 0) total -= file.size;
+  }
+  closedir(dir);
 }
 
 void IndexCache::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty() && Folder(false) >= 0) unlinkat(folder_fd_, temporary_.c_str(), 0);
   temporary_.clear();
 }
 

@@ -1,16 +1,20 @@
 // The compiled index of the default word lists, kept in a file of the user's
 // cache folder between runs, so that a search need not read the lists: one
-// file for each keypad, level and dictionary folder, holding with the index
-// the stamps (size, times, inode) of the lists it was made of and of the scowl
-// folder they were chosen from. It is used only when every stamp is as the
-// file says, its header checks out, and each block of it matches its checksum;
-// it is replaced whole (written beside it, then renamed), never changed in
-// place. Every failure of the cache is silent: the answers then come from the
-// lists.
+// file for each keypad, set of lists (the levels that read the same lists
+// share it) and dictionary folder, holding with the index the stamps (size,
+// times, inode) of the lists it was made of and of the scowl folder they were
+// chosen from. It is used only when every stamp is as the file says, its
+// header checks out, and each block of it matches its checksum; it is
+// replaced whole (written beside it, then renamed), never changed in place.
+// The folder is used only when it is the user's own, not a link, and no one
+// else may write in it; its index files are kept under kCacheBound bytes in
+// all, the least recently used removed first. Every failure of the cache is
+// silent: the answers then come from the lists.
 #ifndef KEYLEX_SHELL_INDEX_CACHE_H_
 #define KEYLEX_SHELL_INDEX_CACHE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +25,23 @@
 
 namespace keylex {
 
+// The most bytes the index files of a cache folder take together.
+inline constexpr std::uint64_t kCacheBound = 64 * 1024 * 1024;
+
+// A cache folder and how much of it may be made.
+struct CacheFolder {
+  std::string path;  // absolute; empty for no cache
+  // The length of the leading part of `path` that is never made (HOME): the
+  // folders after it are made when missing.
+  std::size_t existing = 0;
+};
+
 // The cache folder the environment names: KEYLEXICONS_CACHE ("0" or empty
-// for no cache), else $XDG_CACHE_HOME/keylexicons (when that is an absolute
-// path), else $HOME/.cache/keylexicons (likewise); empty for no cache. Each
-// argument is the variable's value, or null when it is unset.
-std::string CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
+// for no cache), else $XDG_CACHE_HOME/keylexicons, else
+// $HOME/.cache/keylexicons (HOME itself never made); a variable that is not
+// an absolute path is passed over as if unset. Each argument is the
+// variable's value, or null when it is unset.
+CacheFolder CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
                             const char* home);
 
 // What an index of the default lists depends on besides the lists.
@@ -38,8 +54,12 @@ struct IndexQuestion {
 
 class IndexCache {
  public:
-  // `folder`: where the files are kept; made (mode 0700) when missing.
-  IndexCache(std::string folder, IndexQuestion question);
+  // `folder`: where the files are kept. Its missing folders are made (mode
+  // 0700), one at a time, but only inside a folder of the user's own or a
+  // shared one with the sticky bit (/tmp), and none when the path is too long
+  // to be used. The folder itself is opened without following a link and used
+  // only when it is the user's and neither group nor others may write in it.
+  IndexCache(CacheFolder folder, IndexQuestion question);
   ~IndexCache();
   IndexCache(const IndexCache&) = delete;
   IndexCache& operator=(const IndexCache&) = delete;
@@ -57,18 +77,36 @@ class IndexCache {
   bool Prepare(const std::vector<WordListFile>& files);
 
   // Writes `index`, built from the files Prepare() was given, and puts it in
-  // place of the old file.
+  // place of the old file (a limit on the size of files, SIGXFSZ, fails the
+  // write as any error does); then removes the least recently used index
+  // files while the folder's hold more than kCacheBound bytes.
   void Save(const WordIndex& index);
+
+  // Whether the file of the index Load() gave has been cut short by another
+  // process while it was mapped: what the index reads of it from then on is
+  // zeros instead of a fault that would end the run, and its answers must be
+  // given up for those of an index built from the lists.
+  bool FileCut() const;
 
  private:
   // The part of the key that the stamps follow.
   std::string Question() const;
+  // The folder's descriptor, opened (and, with `make`, made) when it is not
+  // open; -1 when it is missing or not fit for use. It is closed again after
+  // each use, so that the run holds no more descriptors than it did without
+  // it.
+  int Folder(bool make);
+  void CloseFolder();
+  // Removes the unfinished writes of killed runs, then the least recently
+  // used index files past the bound, never `kept`.
+  void Tidy(std::string_view kept);
   void Discard();
 
-  std::string folder_;
+  CacheFolder folder_;
   IndexQuestion question_;
-  std::string path_;
-  // What Prepare() made: the key, the new file and its descriptor.
+  std::string name_;  // the file's name in the folder
+  int folder_fd_ = -1;
+  // What Prepare() made: the key, the new file's name and its descriptor.
   std::string key_;
   std::string temporary_;
   int fd_ = -1;

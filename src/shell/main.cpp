@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
       if (const char* words = std::getenv("KEYLEXICONS_WORDS"); words && *words) {
         setting.scowl_dir = words;
       }
-      setting.cache_dir = keylex::CacheFolderFrom(
+      const keylex::CacheFolder cache = keylex::CacheFolderFrom(
           std::getenv("KEYLEXICONS_CACHE"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+      setting.cache_dir = cache.path;
+      setting.cache_dir_existing = cache.existing;
       return keylex::RunCommandLine(args, streams, setting);
     } catch (const std::bad_alloc&) {
       std::fputs("keylexicons: out of memory\n", stderr);

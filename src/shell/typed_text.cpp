@@ -2,8 +2,10 @@
 // and for quoting input in messages.
 #include "shell/typed_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "search/phone_number.h"
 
@@ -33,15 +35,25 @@ std::pair<char32_t, std::size_t> Decode(std::string_view text) {
   return {code, length};
 }
 
+// The runs of code points a message shows as themselves, ascending: by
+// Unicode's general category, letters, numbers, punctuation, symbols and
+// spaces, less the default-ignorable ones (cmake/shown_characters.cmake).
+struct CodeRun {
+  char32_t first, last;
+};
+constexpr CodeRun kShown[] = {
+#include "shell/shown_characters.inc"
+};
+
 // Whether the code point may be shown as itself: not a control character, and
-// not one that is invisible, joins or reorders the text around it.
+// not one that is invisible, combines with the one before it, or reorders the
+// text around it (format characters, combining marks, variation selectors,
+// tags), nor one Unicode has not assigned.
 bool Visible(char32_t code) {
-  if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xAD) return false;
-  if (code >= 0x300 && code <= 0x36F) return false;  // combining marks
-  if ((code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E)) return false;
-  if ((code >= 0x2060 && code <= 0x206F) || code == 0xFEFF) return false;
-  if (code >= 0xFFF9 && code <= 0xFFFB) return false;
-  return (code & 0xFFFE) != 0xFFFE && !(code >= 0xFDD0 && code <= 0xFDEF);
+  const CodeRun* const run = std::upper_bound(
+      std::begin(kShown), std::end(kShown), code,
+      [](char32_t c, const CodeRun& r) { return c < r.first; });
+  return run != std::begin(kShown) && code <= run[-1].last;
 }
 
 std::string Hex(const char* format, unsigned value) {
@@ -108,6 +120,29 @@ std::string Quoted(std::string_view text) {
     }
   }
   return quoted + "'";
+}
+
+std::string DialableWord(std::string_view word, bool controls) {
+  std::string dialable;
+  for (std::string_view rest = word; !rest.empty();) {
+    const auto [code, length] = Decode(rest);
+    const std::string_view bytes = rest.substr(0, length);
+    rest.remove_prefix(length);
+    // A byte that is not UTF-8 is a control character where it would be one
+    // in an 8-bit terminal.
+    const unsigned value = code == kNotUtf8 ? static_cast<unsigned char>(bytes[0]) : code;
+    if (!controls && (value < 0x20 || (value >= 0x7F && value < 0xA0))) {
+      throw SearchError("invalid character " + Named(bytes, code) + " in word " + Quoted(word));
+    }
+    // Full-width letters and digits: U+FF10 to U+FF5A are ASCII 0x30 to 0x7A.
+    const char plain = code >= 0xFF10 && code <= 0xFF5A ? PlainCharacter(code) : '\0';
+    if (plain != '\0' && plain != '-' && !IsNumberSeparator(plain)) {
+      dialable += plain;
+    } else {
+      dialable += bytes;
+    }
+  }
+  return dialable;
 }
 
 std::string PlainNumber(std::string_view typed) {

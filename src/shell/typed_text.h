@@ -21,10 +21,19 @@ inline constexpr std::size_t kLongestNumberText = 256;
 inline constexpr std::size_t kShownCharacters = 40;
 
 // `text` between single quotes for a message: control characters, bytes that
-// are not UTF-8 and invisible or reordering code points escaped (\t, \x1B,
-// \u200E), backslash and quote escaped, cut after kShownCharacters characters
-// with "..." after the closing quote.
+// are not UTF-8 and every code point that is not a printable one standing on
+// its own (by Unicode's general category: format characters such as bidi
+// marks and tags, combining marks, variation selectors, separators of lines,
+// private use, unassigned) escaped (\t, \x1B, \u200E, \U000E0041), backslash
+// and quote escaped, cut after kShownCharacters characters with "..." after
+// the closing quote.
 std::string Quoted(std::string_view text);
+
+// A word for --number with its full-width letters and digits in their ASCII
+// forms, the rest as typed. Unless `controls`, throws SearchError naming the
+// first control character (C0, DEL, C1, or a byte that is not UTF-8 with the
+// value of one), which must not reach a terminal raw.
+std::string DialableWord(std::string_view word, bool controls);
 
 // The number in `typed` in plain ASCII, without blanks at either end (a CR at
 // the end is such a blank). Dashes of other scripts (U+2010 to U+2015, U+2212,

@@ -25,9 +25,11 @@ namespace {
 
 constexpr std::string_view kScowlRemedy = "install the scowl package, or give --dictionary FILE";
 
-bool IsFile(const std::string& path) {
+// Whether there is something at `path` (what it is, and whether it can be
+// read, reading it tells).
+bool IsThere(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return stat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 [[noreturn]] void Unreadable(const WordListFile& file, int error) {
@@ -125,6 +127,14 @@ std::set<std::string, std::less<>> NamesIn(const std::string& folder) {
 
 }  // namespace
 
+int ScowlLevelRead(std::optional<int> level) {
+  int read = kScowlLevels[0];
+  for (const int nn : kScowlLevels) {
+    if (nn <= level.value_or(kDefaultScowlLevel)) read = nn;
+  }
+  return read;
+}
+
 std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
                                           const std::vector<std::string>& dictionaries,
                                           std::optional<int> level,
@@ -136,18 +146,22 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
   }
   const std::string scowl = scowl_dir ? *scowl_dir + "/" : dictionary_dir + "/scowl/";
   const std::string plain = dictionary_dir + "/words";
-  if (IsFile(scowl + "english-words.10")) {
+  if (IsThere(scowl + "english-words.10")) {
     const auto present = NamesIn(scowl);
+    const std::string remedy = scowl_dir ? "KEYLEXICONS_WORDS names " + *scowl_dir +
+                                               ", which must hold the english- and "
+                                               "american-words lists of each level"
+                                         : "reinstall the scowl package";
     std::vector<WordListFile> files;
     for (const int nn : kScowlLevels) {
       if (nn > level.value_or(kDefaultScowlLevel)) break;
       for (const char* list : kScowlWordLists) {
-        files.push_back({scowl + list + std::to_string(nn), nn, "reinstall the scowl package"});
+        files.push_back({scowl + list + std::to_string(nn), nn, remedy});
       }
       for (const char* list : kScowlOtherLists) {
         const std::string name = list + std::to_string(nn);
         if (!present.contains(name)) continue;
-        files.push_back({scowl + name, nn, "reinstall the scowl package", true});
+        files.push_back({scowl + name, nn, remedy, true});
       }
     }
     return files;
@@ -159,7 +173,7 @@ std::vector<WordListFile> ChooseWordLists(const std::string& dictionary_dir,
     throw SearchError("--level needs the scowl word lists, but " + scowl +
                       "english-words.10 is missing (" + std::string(kScowlRemedy) + ")");
   }
-  if (IsFile(plain)) return {{plain, 0, "install the wamerican package"}};
+  if (IsThere(plain)) return {{plain, 0, "install the wamerican package"}};
   throw SearchError("no word list: " + scowl + "english-words.10 and " + plain +
                     " are missing (install the scowl or wamerican package, or give "
                     "--dictionary FILE)");
@@ -219,8 +233,16 @@ void ReadWordLists(const std::vector<WordListFile>& files,
         }
       }
       std::string_view text(buffer.get(), kept + static_cast<std::size_t>(got));
-      if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-      first = false;
+      if (first) {
+        // A mark that a read of a pipe cut is completed by the next.
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
+          kept = text.size();
+          continue;
+        }
+        if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+        first = false;
+      }
       if (overlong) {
         const std::size_t end = text.find('\n');
         if (end == std::string_view::npos) continue;  // kept is 0: all of it dropped

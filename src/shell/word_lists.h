@@ -34,6 +34,11 @@ inline constexpr const char* kScowlOtherLists[] = {
     "american-upper.",        "english-abbreviations.", "american-abbreviations.",
     "english-contractions.",  "american-contractions."};
 
+// The level whose scowl lists and those below it a search of `level` (the
+// default when unset) reads: the highest of kScowlLevels not above it, so
+// that --level 71 reads what --level 70 does.
+int ScowlLevelRead(std::optional<int> level);
+
 // The lists to read from `dictionary_dir` (normally /usr/share/dict): the
 // `dictionaries` alone when there are any; else scowl's lists for every level
 // NN up to `level` (default kDefaultScowlLevel): kScowlWordLists, then those

@@ -18,5 +18,13 @@ offer "classic e161" --keypad ""
 offer "e161" --keypad = e
 offer "10 20 35 40 50 55 60 70 80 95" -w -l ""
 offer "" 1-800-
+# After an abbreviation of an option with a value, its values.
+offer "classic e161" --key ""
+offer "10 20 35 40 50 55 60 70 80 95" -w --l = ""
+offer "classic" --k = c
+offer "" --m ""
+# After --, operands only: no option, no value.
+offer "" -w -- --w
+offer "" -w -- --keypad ""
 echo "completion offers the options and their values"
 ' check_completion "$1"

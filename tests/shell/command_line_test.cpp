@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -110,6 +113,11 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatAndPointToHelp) {
   } cases[] = {
       {{"--bogus"}, "unrecognized option '--bogus'"},
       {{"--words", "-x"}, "invalid option -- 'x'"},
+      {{"--words", "-\xc3\xa9"}, "invalid option -- '\xc3\xa9'"},  // all of a UTF-8 letter
+      {{"--words", "-w\xe2\x98\x83", "228"}, "invalid option -- '\xe2\x98\x83'"},
+      {{"--number", "\x1b[31mred"}, "invalid character U+001B in word '\\x1B[31mred'"},
+      {{"--number", "cat", "a\xc2\x9b" "1m"}, "invalid character U+009B in word 'a\\u009B1m'"},
+      {{"--number", "a\x9b" "1m"}, "invalid character byte 0x9B in word 'a\\x9B1m'"},
       {{"--words", "--bogus=\x1b[2J"}, "unrecognized option '--bogus=\\x1B[2J'"},
       {{"228"}, "give --words or --number"},
       {{"--keypad", "e161"}, "give --words or --number"},
@@ -176,6 +184,18 @@ TEST_F(CommandLineTest, WordListsThatCannotBeReadAreNamedWithHowToGetThem) {
                 "package)\n",
             partial.err);
   EXPECT_EQ("", partial.out);
+
+  // A list that is there but no regular file is named for what it is.
+  const std::string first = d + "/scowl/english-words.10";
+  fs::remove(first);
+  fs::create_symlink("/dev/zero", first);
+  EXPECT_EQ("keylexicons: " + first + ": not a regular file or a pipe\n",
+            Run({"--words", "228"}).err);
+  fs::remove(first);
+  ASSERT_EQ(0, mkfifo(first.c_str(), 0600));
+  setting_.pipe_wait_ms = 50;
+  EXPECT_EQ("keylexicons: " + first + ": nothing came through the pipe in 0.05 s (no writer?)\n",
+            Run({"--words", "228"}).err);
 }
 
 TEST_F(CommandLineTest, ScowlLevelsUpTo70ByDefaultBothSpellingsOfEnglish) {
@@ -297,6 +317,53 @@ TEST_F(CommandLineTest, SeveralNumbersArePrefixedAndTheStatusSaysIfAnyWasSpelt) 
   EXPECT_EQ("QUIZ\n", Run({"--words", "--", "QUIZ"}).out);
 }
 
+// Standard input is read as a word list is: a byte-order mark at its start
+// is passed over.
+TEST_F(CommandLineTest, AByteOrderMarkStartingStandardInputIsPassedOver) {
+  WriteScowl({{10, "cat\n"}});
+  const Result r = Run({"--words"}, "\xef\xbb\xbf" "228\n\xef\xbb\xbf" "228\n");
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ("228: CAT\n\n", r.out);
+  EXPECT_EQ("keylexicons: line 2: invalid character U+FEFF in number '\\uFEFF228'\n", r.err);
+}
+
+// A word list that is standard input leaves no numbers to read there.
+TEST_F(CommandLineTest, AWordListThatIsStandardInputIsNoPlaceForNumbers) {
+  Write("list", "cat\n");
+  const int file = open((dir_ / "list").c_str(), O_RDONLY);
+  int pipe_ends[2];
+  ASSERT_EQ(0, pipe(pipe_ends));
+  ASSERT_EQ(4, write(pipe_ends[1], "cat\n", 4));
+  close(pipe_ends[1]);
+  const struct {
+    int in;
+    std::string list;
+    std::vector<std::string_view> numbers;
+  } cases[] = {
+      {file, (dir_ / "list").string(), {}},
+      {pipe_ends[0], "/proc/self/fd/" + std::to_string(pipe_ends[0]), {}},
+      {pipe_ends[0], "/dev/stdin", {"228", "-"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::vector<std::string_view> args = {"--words", "-d", c.list};
+    args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+    // /dev/stdin is this process's own: the test's standard input stands in.
+    const int saved = dup(0);
+    if (c.list == "/dev/stdin") dup2(c.in, 0);
+    const Result r = Run(args, "", c.in);
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("keylexicons: no NUMBER given, and standard input, where the numbers would be "
+              "read, is the word list '" + c.list + "'\n" + kTry,
+              r.err);
+  }
+  close(file);
+  close(pipe_ends[0]);
+}
+
 TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   WriteScowl({{10, "got\nhot\njunk\ncat\n"}});
   const Result r = Run({"--words", "--max", "2"}, "468-5865\n\n  0000  \n12$\n228\r\n");
@@ -382,6 +449,13 @@ TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("6833467\n7849\n1-800-3569377\n", r.out) << "e161 by default";
   EXPECT_EQ("0840\n", Run({"--number", "--keypad", "classic", "quiz"}).out);
+  // Full-width letters and digits dial as --words reads them; other
+  // characters are copied.
+  EXPECT_EQ("222-1\xef\xbc\x8d\n",
+            Run({"--number", "\xef\xbc\xa1\xef\xbd\x82\xef\xbc\xa3-\xef\xbc\x91\xef\xbc\x8d"}).out);
+  // JSON carries a control character escaped.
+  EXPECT_EQ("{\"number\":\"\\u001b[16\",\"word\":\"\\u001b[1m\"}\n",
+            Run({"--number", "--json", "\x1b[1m"}).out);
 }
 
 TEST_F(CommandLineTest, InputBeyondWhatANumberCanBeIsRefusedWithoutBeingStored) {
@@ -463,6 +537,21 @@ TEST_F(CommandLineTest, MessagesQuoteWhatWasTypedSafely) {
        "8",
        "invalid character U+200E in number '22\\u200E8'"},
       {"22\xe2", "invalid character byte 0xE2 in number '22\\xE2'"},
+      // By Unicode's general category: a format character (Arabic letter
+      // mark), an enclosing mark, a combining mark, a variation selector, a
+      // tag, one unassigned, one of private use, a Hangul filler.
+      {"22\xd8\x9c" "8", "invalid character U+061C in number '22\\u061C8'"},
+      {"22\xe2\x83\x9d" "8", "invalid character U+20DD in number '22\\u20DD8'"},
+      {"22\xe1\xaa\xb0" "8", "invalid character U+1AB0 in number '22\\u1AB08'"},
+      {"22\xef\xb8\x8f" "8", "invalid character U+FE0F in number '22\\uFE0F8'"},
+      {"22\xf3\xa0\x81\x81" "8", "invalid character U+E0041 in number '22\\U000E00418'"},
+      {"22\xcd\xb8" "8", "invalid character U+0378 in number '22\\u03788'"},
+      {"22\xee\x80\x80" "8", "invalid character U+E000 in number '22\\uE0008'"},
+      {"22\xe3\x85\xa4" "8", "invalid character U+3164 in number '22\\u31648'"},
+      // Letters of scripts and blocks that stand as themselves.
+      {"22\xe4\xb8\xad" "8", "invalid character U+4E2D '\xe4\xb8\xad' in number '22\xe4\xb8\xad" "8'"},
+      {"22\xea\xb0\x80" "8", "invalid character U+AC00 '\xea\xb0\x80' in number '22\xea\xb0\x80" "8'"},
+      {"22\xf0\x9f\x98\x80" "8", "invalid character U+1F600 '\xf0\x9f\x98\x80' in number '22\xf0\x9f\x98\x80" "8'"},
       {"it's 2\\", "invalid character '\\'' in number 'it\\'s 2\\\\'"},
       {"2\r8", "invalid character U+000D in number '2\\r8'"},
       {std::string(50, '2') + "$",
@@ -678,6 +767,15 @@ TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
   }
   setting_.scowl_dir = (dir_ / "mine").string();
   EXPECT_EQ("CAT\n", Run({"--words", "228"}).out);
+  // A folder of the user's own is what lacks a list, not the scowl package.
+  fs::remove(dir_ / "mine/american-words.10");
+  const Result partial = Run({"--words", "228"});
+  EXPECT_EQ(2, partial.status);
+  EXPECT_EQ("keylexicons: cannot read word list " + dir_.string() +
+                "/mine/american-words.10: No such file or directory (KEYLEXICONS_WORDS names " +
+                dir_.string() +
+                "/mine, which must hold the english- and american-words lists of each level)\n",
+            partial.err);
   setting_.scowl_dir = dir_.string();
   const Result none = Run({"--words", "228"});
   EXPECT_EQ(2, none.status);
@@ -775,6 +873,63 @@ class IndexCacheTest : public CommandLineTest {
   static ino_t Inode(const fs::path& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+
+  struct Ended {
+    int status = -1;  // -1 when a signal ended it
+    int signal = 0;
+    std::string out;
+  };
+  // Runs the command line in a child process, its standard input and output
+  // pipes: `in_child` first there (a limit), then `talk` here with the write
+  // end of its input and the read end of its output (what it reads it adds
+  // to `out`); then the rest of the output is read and the child awaited.
+  Ended RunInChild(const std::vector<std::string_view>& args,
+                   const std::function<void()>& in_child,
+                   const std::function<void(int in, int out, std::string& read)>& talk = {}) {
+    int input[2], output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(input[1]);
+      close(output[0]);
+      in_child();
+      CommandStreams streams;
+      streams.in = input[0];
+      streams.out = output[1];
+      streams.err = open((dir_ / "child-stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      _exit(RunCommandLine(args, streams, setting_));
+    }
+    close(input[0]);
+    close(output[1]);
+    Ended ended;
+    if (talk) talk(input[1], output[0], ended.out);
+    close(input[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+      ended.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+  }
+
+  // Every path under `root`, and its owner and mode, without following links.
+  static std::vector<std::string> Tree(const fs::path& root) {
+    std::vector<std::string> tree;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+      struct stat info;
+      lstat(it->path().c_str(), &info);
+      tree.push_back(it->path().string() + " " + std::to_string(info.st_uid) + " " +
+                     std::to_string(info.st_mode));
+    }
+    std::sort(tree.begin(), tree.end());
+    return tree;
   }
 
   fs::path cache_;
@@ -1135,24 +1290,263 @@ TEST_F(IndexCacheTest, AnotherFolderOfListsGetsItsOwnAnswers) {
   EXPECT_EQ("ACT\n", Run({"--words", "228"}).out);
 }
 
+// A limit on the size of files (SIGXFSZ) fails the write of the index: the
+// unfinished file is removed and the lists answer.
+TEST_F(IndexCacheTest, ALimitOnTheSizeOfFilesFailsTheWriteAndTheListsAnswer) {
+  setting_.cache_dir.clear();
+  const std::string expected = Run({"--words", "724-6837"}).out;
+  const std::string lines = Run({"--words"}, "724-6837\n").out;
+  setting_.cache_dir = cache_.string();
+  const auto limit = [] {
+    const rlimit small = {16 * 1024, 16 * 1024};  // an index is larger
+    setrlimit(RLIMIT_FSIZE, &small);
+  };
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "standard input" : "an argument");
+    fs::remove_all(cache_);
+    const Ended ended = RunInChild(
+        batch ? std::vector<std::string_view>{"--words"}
+              : std::vector<std::string_view>{"--words", "724-6837"},
+        limit, [&](int in, int, std::string&) {
+          if (batch) {
+            ASSERT_EQ(9, write(in, "724-6837\n", 9));
+          }
+        });
+    EXPECT_EQ(0, ended.signal);
+    EXPECT_EQ(0, ended.status);
+    EXPECT_EQ(batch ? lines : expected, ended.out);
+    EXPECT_EQ(std::vector<fs::path>{}, Files()) << "no unfinished file left";
+  }
+}
+
+// Another process cuts the mapped file short (truncate, or cp over it) in the
+// middle of a batch: the run reads zeros where it would have faulted, gives
+// the file up and answers every number from the lists.
+TEST_F(IndexCacheTest, AFileCutShortWhileMappedIsGivenUpAndEveryNumberAnswered) {
+  const std::string input = "2282\n6833467\n724-6837\n";
+  setting_.cache_dir.clear();
+  const Result off = Run({"--words", "--max", "3"}, input);
+  ASSERT_EQ(0, off.status);
+  // Emptied, where every read faults; or its last page (the words' letters)
+  // cut off, where the lookups would go on without a fault or a damaged
+  // value and find the words' letters zeros.
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "emptied" : "the last page cut off");
+    fs::remove_all(cache_);
+    setting_.cache_dir = cache_.string();
+    Run({"--words", "--max", "3"}, input);
+    const std::vector<fs::path> made = Files();
+    ASSERT_EQ(1u, made.size());
+    const std::uintmax_t cut = whole ? 0 : (fs::file_size(made[0]) - 1) / 4096 * 4096;
+    const Ended ended =
+        RunInChild({"--words", "--max", "3"}, [] {}, [&](int in, int out, std::string& read_out) {
+          ASSERT_EQ(5, write(in, "2282\n", 5));
+          // The first number's answer, then the file cut.
+          const std::size_t first = off.out.find("\n6833467:") + 1;
+          char buffer[256];
+          while (read_out.size() < first) {
+            const ssize_t got = read(out, buffer, std::min(sizeof buffer, first - read_out.size()));
+            ASSERT_GT(got, 0);
+            read_out.append(buffer, static_cast<std::size_t>(got));
+          }
+          fs::resize_file(made[0], cut);
+          const std::string rest = input.substr(5);
+          ASSERT_EQ(static_cast<ssize_t>(rest.size()), write(in, rest.data(), rest.size()));
+        });
+    EXPECT_EQ(0, ended.signal) << "killed by " << strsignal(ended.signal);
+    EXPECT_EQ(0, ended.status);
+    EXPECT_EQ(off.out, ended.out);
+    EXPECT_GT(fs::file_size(made[0]), cut) << "written anew";
+  }
+}
+
+// The index of --dictionary grows with the words it keeps: a large list of
+// few words needs no room for its size (the address space limited in a
+// child; the sanitizers' shadow memory cannot run under such a limit).
+TEST_F(IndexCacheTest, ALargeListOfFewWordsNeedsNoRoomForItsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the address space of a sanitizer build cannot be limited";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "the address space of a sanitizer build cannot be limited";
+#endif
+#endif
+  const fs::path list = dir_ / "large";
+  std::ofstream(list) << "cat\n";
+  fs::resize_file(list, 256u << 20);  // a hole: one overlong line of zeros
+  std::ofstream(list, std::ios::app) << "\nact\n";
+  const std::string path = list.string();
+  const Ended ended = RunInChild({"--words", "--max", "0", "-d", path, "228"}, [] {
+    // What the process has mapped now and 128 MB more.
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t bytes = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
+    const rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_EQ(0, ended.status) << Read("child-stderr");
+  EXPECT_EQ("ACT\nCAT\n", ended.out);
+}
+
+// The cache folder: made in a loop, never HOME, never inside another user's
+// folder, never through a link, never one that others may write in; where it
+// cannot be used, nothing is made and the lists answer.
+TEST_F(IndexCacheTest, OnlyAFolderOfTheUsersOwnIsMadeOrUsed) {
+  const bool root = geteuid() == 0;
+  constexpr uid_t kOther = 4242;
+  const fs::path t = dir_ / "t";
+  const auto folder = [&](const fs::path& path, fs::perms mode, bool other = false) {
+    fs::create_directories(path);
+    fs::permissions(path, mode);
+    if (other) {
+      ASSERT_EQ(0, chown(path.c_str(), kOther, kOther));
+    }
+  };
+  std::string deep = (t / "x").string();
+  for (int i = 0; i < 65000; ++i) deep += "/a";
+  const struct {
+    const char* what;
+    bool needs_root;
+    std::function<void()> make;
+    fs::path cache;
+    std::size_t existing;
+    bool used;
+  } cases[] = {
+      {"a path too long to use", false, [] {}, deep, 0, false},
+      {"HOME missing", false, [] {}, t / "home/.cache/keylexicons", (t / "home").string().size(),
+       false},
+      {"HOME of another user", true, [&] { folder(t / "home", fs::perms::owner_all, true); },
+       t / "home/.cache/keylexicons", (t / "home").string().size(), false},
+      {"inside another user's folder", true,
+       [&] { folder(t / "theirs", fs::perms::owner_all | fs::perms::group_exec, true); },
+       t / "theirs/kc", 0, false},
+      {"another user's folder", true, [&] { folder(t / "theirs", fs::perms::owner_all, true); },
+       t / "theirs", 0, false},
+      {"a link in a shared folder to a folder of the user's",
+       false,
+       [&] {
+         folder(t / "shared", fs::perms::all | fs::perms::sticky_bit);
+         folder(t / "private", fs::perms::owner_all);
+         fs::create_directory_symlink(t / "private", t / "shared/kc");
+       },
+       t / "shared/kc", 0, false},
+      {"a folder others may write in", false,
+       [&] { folder(t / "open", fs::perms::owner_all | fs::perms::group_all); }, t / "open", 0,
+       false},
+      {"made in a shared folder", false,
+       [&] { folder(t / "shared", fs::perms::all | fs::perms::sticky_bit); },
+       t / "shared/a/b/kc", 0, true},
+      {"made in HOME", false, [&] { folder(t / "home", fs::perms::owner_all); },
+       t / "home/.cache/keylexicons", (t / "home").string().size(), true},
+  };
+  setting_.cache_dir.clear();
+  const std::string expected = Run({"--words", "724-6837"}).out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && !root) continue;
+    fs::remove_all(t);
+    fs::create_directories(t);
+    c.make();
+    const std::vector<std::string> before = Tree(t);
+    setting_.cache_dir = c.cache.string();
+    setting_.cache_dir_existing = c.existing;
+    for (const auto& args : {std::vector<std::string_view>{"--words", "724-6837"},
+                             std::vector<std::string_view>{"--words"}}) {
+      const Result r = Run(args, "724-6837\n");
+      EXPECT_EQ(0, r.status);
+      EXPECT_EQ(args.size() == 1 ? "724-6837: " + expected.substr(0, expected.find('\n') + 1)
+                                 : expected,
+                args.size() == 1 ? r.out.substr(0, r.out.find('\n') + 1) : r.out);
+    }
+    if (!c.used) {
+      EXPECT_EQ(before, Tree(t)) << "nothing made or written";
+    } else {
+      std::size_t files = 0;
+      for (const auto& entry : fs::directory_iterator(c.cache)) files += entry.is_regular_file();
+      EXPECT_EQ(1u, files);
+      struct stat info;
+      ASSERT_EQ(0, stat(c.cache.c_str(), &info));
+      EXPECT_EQ(0700u, info.st_mode & 0777);
+    }
+  }
+  setting_.cache_dir_existing = 0;
+}
+
+// The levels that read the same lists share one file; the folder's files
+// are kept within the bound, the least recently used removed first.
+TEST_F(IndexCacheTest, OneFileForEachSetOfListsAndTheFolderBounded) {
+  setting_.cache_dir = cache_.string();
+  for (const char* level : {"70", "71", "79", ""}) {
+    std::vector<std::string_view> args = {"--words", "724-6837"};
+    if (*level != '\0') args.insert(args.end(), {"--level", level});
+    Run(args);
+  }
+  for (const char* level : {"10", "15", "19"}) Run({"--words", "--level", level, "724-6837"});
+  EXPECT_EQ(2u, Files().size());
+
+  // Without scowl the plain list's index answers no --level.
+  fs::remove_all(dir_ / "scowl");
+  fs::remove_all(cache_);
+  Write("words", "paint\n");
+  EXPECT_EQ("PAINT-37\n", Run({"--words", "724-6837"}).out);
+  const Result level = Run({"--words", "--level", "70", "724-6837"});
+  EXPECT_EQ(2, level.status);
+  EXPECT_NE(std::string::npos, level.err.find("--level needs the scowl word lists")) << level.err;
+
+  // Two old files of 40 MB (sparse), the index of the default level last
+  // used long ago but used now, and then a new index: the oldest goes.
+  // (The run marks a file it reads whose access time is over an hour old;
+  // under relatime the kernel itself does so after a change of the times.)
+  const auto used_ago = [](const fs::path& path, int hours) {
+    const timespec when = {time(nullptr) - 3600 * hours, 0};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  };
+  const std::vector<fs::path> plain = Files();
+  ASSERT_EQ(1u, plain.size());
+  const fs::path oldest = cache_ / "index-00000000000000aa", older = cache_ / "index-00000000000000bb";
+  for (const auto& [path, hours] : {std::pair{oldest, 3}, std::pair{older, 2}}) {
+    std::ofstream(path) << "x";
+    fs::resize_file(path, 40u << 20);
+    used_ago(path, hours);
+  }
+  used_ago(plain[0], 5);
+  Run({"--words", "724-6837"});  // a warm run marks its file used
+  Run({"--words", "--keypad", "classic", "724-6837"});
+  const std::vector<fs::path> kept = Files();
+  ASSERT_EQ(3u, kept.size());
+  EXPECT_FALSE(fs::exists(oldest));
+  EXPECT_TRUE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(plain[0])) << "marked as used by the warm run";
+}
+
+// A variable that is not an absolute path is passed over; of HOME's form,
+// HOME itself is never made.
 TEST(CacheFolderTest, FromTheEnvironment) {
   const struct {
     const char *own, *xdg, *home;
     std::string folder;
+    std::size_t existing;
   } cases[] = {
-      {"/c", "/x", "/h", "/c"},
-      {"0", "/x", "/h", ""},
-      {"", "/x", "/h", ""},
-      {nullptr, "/x", "/h", "/x/keylexicons"},
-      {nullptr, "x", "/h", "/h/.cache/keylexicons"},
-      {nullptr, "", "/h", "/h/.cache/keylexicons"},
-      {nullptr, nullptr, "/h", "/h/.cache/keylexicons"},
-      {nullptr, nullptr, "", ""},
-      {nullptr, nullptr, nullptr, ""},
+      {"/c", "/x", "/h", "/c", 0},
+      {"0", "/x", "/h", "", 0},
+      {"", "/x", "/h", "", 0},
+      {"c", "/x", "/h", "/x/keylexicons", 0},
+      {"./c", nullptr, "/h", "/h/.cache/keylexicons", 2},
+      {nullptr, "/x", "/h", "/x/keylexicons", 0},
+      {nullptr, "x", "/h", "/h/.cache/keylexicons", 2},
+      {nullptr, "", "/h", "/h/.cache/keylexicons", 2},
+      {nullptr, nullptr, "/home/u", "/home/u/.cache/keylexicons", 7},
+      {nullptr, nullptr, "", "", 0},
+      {nullptr, nullptr, "h", "", 0},
+      {nullptr, nullptr, nullptr, "", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.folder, CacheFolderFrom(c.own, c.xdg, c.home))
+    const CacheFolder folder = CacheFolderFrom(c.own, c.xdg, c.home);
+    EXPECT_EQ(c.folder, folder.path)
         << (c.own ? c.own : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+    EXPECT_EQ(c.existing, folder.existing) << c.folder;
   }
 }
 

@@ -2,12 +2,15 @@
 // that only some levels have, and reading files whose lines are not words.
 #include "shell/word_lists.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/phone_number.h"
@@ -74,6 +77,29 @@ TEST_F(WordListsTest, MissingOptionalListsArePassedOverMissingWordListsAreNot) {
   ReadWordLists({{a, 10, ""}, {gone, 10, "", true}}, visit);
   EXPECT_EQ("cat\n", read);
   EXPECT_THROW(ReadWordLists({{gone, 10, "reinstall", false}}, visit), SearchError);
+}
+
+// A pipe may bring the byte-order mark in two reads: it is passed over all
+// the same.
+TEST_F(WordListsTest, AByteOrderMarkCutByTheReadsOfAPipeIsPassedOver) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (const std::size_t cut : {1, 2}) {
+    SCOPED_TRACE(cut);
+    const std::string text = "\xef\xbb\xbf" "act\ncat\n";
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_EQ(static_cast<ssize_t>(cut), write(fd, text.data(), cut));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_EQ(static_cast<ssize_t>(text.size() - cut),
+                write(fd, text.data() + cut, text.size() - cut));
+      close(fd);
+    });
+    std::string read;
+    ReadWordLists({{fifo, 0, ""}}, [&](std::string_view lines, int) { read += lines; });
+    writer.join();
+    EXPECT_EQ("act\ncat\n", read);
+  }
 }
 
 }  // namespace
