@@ -2,7 +2,8 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 namespace keylex {
 
@@ -80,10 +81,14 @@ std::vector<NoticeLine> SizeNotice(int columns, int rows) {
                            " columns and " + std::to_string(kRows) + " rows (this one is " +
                            std::to_string(columns) + "x" + std::to_string(rows) + ")";
   std::vector<std::string> wrapped;
-  std::istringstream words(text);
-  std::string word;
+  // Split at the spaces by hand: a string stream would bring the C++
+  // locale into the terminal port for this alone.
   std::string line;
-  while (words >> word) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word(text.data() + start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
     if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
       wrapped.push_back(line);
       line.clear();
