@@ -50,5 +50,6 @@ sh "$screens" "$program" "$prefix/$port" || fail "the installed program's screen
 left=$(find "$prefix" ! -type d)
 [ -z "$left" ] || fail "left after uninstall: $left"
 [ ! -e "$doc" ] || fail "uninstall left the folder $doc"
+[ ! -e "$(dirname "$prefix/$port")" ] || fail "uninstall left the folder $(dirname "$prefix/$port")"
 [ -d "$prefix/bin" ] || fail "uninstall removed the shared folder $prefix/bin"
 echo "installed to $prefix and removed again"

@@ -2,8 +2,10 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace keylex {
 
@@ -39,6 +41,10 @@ bool HasBlinkingCell(const Frame& cells) {
   return false;
 }
 
+// Rows compared as bytes: std::array's == compares them cell by cell, some
+// 23,000 instructions a frame, at every Present (most of which change nothing).
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+
 std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
   std::vector<CellRun> runs;
   for (int r = 0; r < kRows; ++r) {
@@ -48,7 +54,7 @@ std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
     }
     const auto& old_row = (*shown)[r];
     const auto& new_row = next[r];
-    if (old_row == new_row) continue;  // most rows, most of the time
+    if (std::memcmp(old_row.data(), new_row.data(), sizeof old_row) == 0) continue;  // most rows
     int c = 0;
     while (c < kColumns) {
       if (old_row[c] == new_row[c]) {
