@@ -2,8 +2,9 @@
 # Runs an installed program's screens and command line: the title and the
 # menu drawn in a pseudo-terminal of 80x25 (script(1), from the essential
 # bsdutils), left with Esc, status 0; `--words 228` answering CAT. Then the
-# same program with its terminal port taken away: the screens end with status
-# 2 and say which library is missing, and the command line still answers.
+# same program with its terminal port taken away, and with another library in
+# its place: the screens end with status 2 and say why, and the command line
+# still answers.
 # Usage: check_screens.sh PROGRAM PORT
 set -u
 program=$1 port=$2
@@ -32,12 +33,24 @@ grep -q "OPTIONS" "$scratch/screens" || fail "the screens did not show the menu 
 words() { KEYLEXICONS_CACHE=0 "$program" --words 228; }
 words | grep -qx CAT || fail "--words 228 did not answer CAT"
 
+# Without its port, and with another library in its place: status 2 and the
+# reason, and the command line still answers.
 mv "$port" "$port.away" || fail "cannot move $port away"
-screens
-status=$?
+for case in missing foreign; do
+  expected="no keylexicons-terminal.so in"
+  if [ $case = foreign ]; then
+    cp "$(ldd "$port.away" | sed -n 's/.*libtinfo[^ ]* => \([^ ]*\).*/\1/p')" "$port" ||
+      { mv "$port.away" "$port"; fail "cannot put another library in place of $port"; }
+    expected="is not the terminal port"
+  fi
+  screens
+  status=$?
+  rm -f "$port"
+  if [ "$status" -ne 2 ] || ! grep -q "cannot load the terminal display: .*$expected" "$scratch/screens"; then
+    mv "$port.away" "$port"
+    fail "$case port: the screens ended with status $status: $(head -c 600 "$scratch/screens")"
+  fi
+  words | grep -qx CAT || { mv "$port.away" "$port"; fail "$case port: --words 228 did not answer CAT"; }
+done
 mv "$port.away" "$port" || fail "cannot put $port back"
-[ "$status" -eq 2 ] || fail "without its port the screens ended with status $status, not 2"
-grep -q "cannot load the terminal display: no keylexicons-terminal.so" "$scratch/screens" ||
-  fail "without its port the screens did not say so: $(head -c 600 "$scratch/screens")"
-words | grep -qx CAT || fail "without the port --words 228 did not answer CAT"
 echo "$program: screens and command line run; without $port the screens end with status 2"
