@@ -11,6 +11,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS keylexicons RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The terminal port, which the program loads for its screens (CMakeLists.txt):
+# a private library, not executable, as Debian has shared libraries.
+install(TARGETS keylex_terminal_port LIBRARY DESTINATION ${KEYLEX_PRIVATE_LIBDIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Completion of the options for bash, where bash-completion looks for it
 # under the prefix (share/ is among its XDG_DATA_DIRS).

@@ -14,11 +14,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/keys/terminfo_keys.h"
+#include "platform/loaded_terminal.h"
 #include "platform/streams/stream_io.h"
-#include "platform/terminal/curses_display.h"
-#include "platform/terminal/tty_keys.h"
-#include "platform/terminal/tty_session.h"
 
 namespace keylex {
 namespace {
@@ -30,15 +27,6 @@ Platform OpenHeadless() {
   platform.teletype = std::make_unique<FdTeletype>(STDOUT_FILENO, LocaleIsUtf8());
   platform.redirected = true;
   return platform;
-}
-
-// The key table for the terminal: the built-in sequences of its family and
-// the terminfo strings they lack.
-KeyTable KeyTableFor(const std::string& term, const CursesDisplay& display) {
-  KeyTable table = KeyTable::BuiltIn(FamilyFromTerm(term));
-  const auto lookup = [&display](const char* capname) { return display.TerminfoString(capname); };
-  for (auto& [bytes, key] : TerminfoKeyStrings(table, lookup)) table.Add(bytes, key);
-  return table;
 }
 
 }  // namespace
@@ -64,22 +52,19 @@ Platform OpenPlatform() {
     }
   }
   const char* term_variable = std::getenv("TERM");
-  const std::string term = term_variable != nullptr ? term_variable : "";
 
-  // The session installs the signal handlers before curses starts.
-  auto session =
-      std::make_shared<TtySession>(display_fd, input_is_tty ? STDIN_FILENO : -1, !output_is_tty);
-  auto display = std::make_unique<CursesDisplay>(session, term);
-
+  // The terminal port (curses, terminfo, the terminal's session) is loaded
+  // only now: the command line never needs it.
+  TerminalPortRequest request;
+  request.display_fd = display_fd;
+  request.owns_display_fd = !output_is_tty;
+  request.key_fd = STDIN_FILENO;
+  request.keys_from_terminal = input_is_tty;
+  request.utf8 = utf8;
+  request.term = term_variable != nullptr ? term_variable : "";
   Platform platform;
-  if (input_is_tty) {
-    platform.keys =
-        std::make_unique<TtyKeySource>(session, STDIN_FILENO, KeyTableFor(term, *display), utf8);
-  } else {
-    platform.keys = std::make_unique<RedirectedKeySource>(session, STDIN_FILENO);
-  }
+  OpenLoadedTerminal(request, platform);
   if (!output_is_tty) platform.teletype = std::make_unique<FdTeletype>(STDOUT_FILENO, utf8);
-  platform.display = std::move(display);
   platform.redirected = !input_is_tty || !output_is_tty;
   return platform;
 }

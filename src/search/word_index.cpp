@@ -443,6 +443,7 @@ void WordIndex::Build() {
 
 std::vector<std::pair<std::span<const std::byte>, std::size_t>> WordIndex::Arrays() const {
   std::vector<std::pair<std::span<const std::byte>, std::size_t>> arrays;
+  arrays.reserve(kArrays);  // one allocation: every block's first check asks for them
   const auto add = [&](const auto& array) {
     arrays.emplace_back(std::as_bytes(std::span(array.data, array.size)), sizeof *array.data);
   };

@@ -91,9 +91,12 @@ class Stamps {
     key += ' ';
     Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), key);
     key += '.';
-    char nanoseconds[16];
-    std::snprintf(nanoseconds, sizeof nanoseconds, "%09ld", info.st_mtim.tv_nsec);
-    key += nanoseconds;
+    // Nine digits, zero first (as "%09ld" writes them, without its cost at
+    // every list of every warm call).
+    char nanoseconds[9];
+    auto ns = static_cast<unsigned long>(info.st_mtim.tv_nsec);
+    for (int i = 8; i >= 0; --i, ns /= 10) nanoseconds[i] = static_cast<char>('0' + ns % 10);
+    key.append(nanoseconds, sizeof nanoseconds);
     key += ' ';
     Number(static_cast<unsigned long long>(info.st_ino), key);
     key += ' ';

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks the layout: the program in
-# bin/, runnable; the gzipped manual page in share/man/man1/ holding the built
+# bin/, runnable, with its terminal port in the private library folder (its
+# screens and command line run: check_screens.sh); the gzipped manual page in share/man/man1/ holding the built
 # page; the bash completion; the licence and the README in share/doc/keylexicons/, and none of the
 # files only the Debian package has. Then removes it all again from the
 # install manifest, as `make uninstall` does, and checks nothing is left.
 # The build's own manifest (from a `make install`) is kept as it was.
 # Usage: check_install.sh CMAKE BUILD_DIR PREFIX MANUAL LICENSE README UNINSTALL_SCRIPT
+#                         PORT CHECK_SCREENS
 set -u
-cmake=$1 build=$2 prefix=$3 manual=$4 license=$5 readme=$6 uninstall=$7
+cmake=$1 build=$2 prefix=$3 manual=$4 license=$5 readme=$6 uninstall=$7 port=$8 screens=$9
 fail() { echo "$*"; exit 1; }
 unset DESTDIR
 
@@ -42,10 +44,12 @@ status=$?
 grep -q "TELEPHONE NUMBER/MNEMONIC CONVERSION UTILITY" "$out" || {
   echo "installed program did not write the title"; cat "$out"; exit 1; }
 rm -f "$out"
+sh "$screens" "$program" "$prefix/$port" || fail "the installed program's screens failed"
 
 "$cmake" -DMANIFEST="$manifest" -P "$uninstall" >/dev/null || fail "uninstall failed"
 left=$(find "$prefix" ! -type d)
 [ -z "$left" ] || fail "left after uninstall: $left"
 [ ! -e "$doc" ] || fail "uninstall left the folder $doc"
+[ ! -e "$(dirname "$prefix/$port")" ] || fail "uninstall left the folder $(dirname "$prefix/$port")"
 [ -d "$prefix/bin" ] || fail "uninstall removed the shared folder $prefix/bin"
 echo "installed to $prefix and removed again"

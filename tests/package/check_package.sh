@@ -2,11 +2,12 @@
 # Looks into the Debian package: its name, version and control fields, its
 # files (the licence as a copyright file holding LICENSE's terms, a changelog
 # whose newest entry is this version), a dependency for every shared library
-# the program needs, and the program unpacked with `dpkg -x` into a scratch
-# root, run without a terminal.
-# Usage: check_package.sh DEB_DIR SCRATCH_ROOT MANUAL LICENSE VERSION
+# the program and its terminal port need, and the program unpacked with
+# `dpkg -x` into a scratch root, run without a terminal, then its screens and
+# command line (check_screens.sh).
+# Usage: check_package.sh DEB_DIR SCRATCH_ROOT MANUAL LICENSE VERSION PORT CHECK_SCREENS
 set -u
-dir=$1 root=$2 manual=$3 license=$4 version=$5
+dir=$1 root=$2 manual=$3 license=$4 version=$5 port=$6 screens=$7
 fail() { echo "$*"; exit 1; }
 
 deb=$(ls "$dir"/*.deb 2>/dev/null | head -n 1)
@@ -29,7 +30,7 @@ description=$(field Description)
 
 files=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c failed"
 doc=./usr/share/doc/keylexicons
-for path in ./usr/bin/keylexicons ./usr/share/man/man1/keylexicons.1.gz \
+for path in ./usr/bin/keylexicons ./usr/$port ./usr/share/man/man1/keylexicons.1.gz \
             ./usr/share/bash-completion/completions/keylexicons \
             $doc/copyright $doc/changelog.gz $doc/README.md; do
   echo "$files" | grep -q " $path\$" || fail "package lacks $path"
@@ -66,10 +67,12 @@ newest=$(gzip -dc "$changelog" | head -n 1)
   fail "the changelog's newest entry is '$newest', not version $version"
 gzip -dc "$changelog" | grep -q '@PROJECT_VERSION@' && fail "$changelog holds a placeholder"
 
-# Every library the program links must come from a package named in Depends.
+# Every library the program and its port link must come from a package named
+# in Depends.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g')
-needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$(readelf -d "$program" "$root/usr/$port" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ -n "$needed" ] || fail "readelf found no libraries in $program"
+echo "$needed" | grep -q '^libncursesw' || fail "the terminal port does not link ncursesw"
 for lib in $needed; do
   owners=$(dpkg -S "*/$lib" 2>/dev/null | sed -n 's/^\([^:,]*\)[:,].*/\1/p' | sort -u)
   [ -n "$owners" ] || fail "no installed package holds $lib"
@@ -86,4 +89,5 @@ status=$?
 [ "$status" -eq 0 ] || fail "the unpacked program ended with status $status"
 grep -q "TELEPHONE NUMBER/MNEMONIC CONVERSION UTILITY" "$out" ||
   fail "the unpacked program did not write the title: $(head -c 400 "$out")"
+sh "$screens" "$program" "$root/usr/$port" || fail "the unpacked program's screens failed"
 echo "package $deb: Depends: $(field Depends)"

@@ -260,7 +260,6 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
 
   session_->SetReset(EmergencyReset(s.traits, StringCapability("sgr0") + StringCapability("op"),
                                     StringCapability("cnorm"), StringCapability("rmcup")));
-  session_->set_screen(this);
   session_->EnterRunModes();
   // Until its first endwin(), curses flushes its output after every cursor
   // move: one write per changed row. Going through endwin() once (its output
@@ -282,7 +281,6 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
 
 CursesDisplay::~CursesDisplay() {
   State& s = *state_;
-  session_->set_screen(nullptr);
   if (!session_->suspended()) {
     KeepBottomRowAtEnd();
     endwin();

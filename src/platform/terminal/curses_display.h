@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/terminal.h"
+#include "platform/terminal/screen_events.h"
 #include "platform/terminal/tty_session.h"
 
 namespace keylex {

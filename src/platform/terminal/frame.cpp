@@ -2,7 +2,10 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace keylex {
 
@@ -38,6 +41,10 @@ bool HasBlinkingCell(const Frame& cells) {
   return false;
 }
 
+// Rows compared as bytes: std::array's == compares them cell by cell, some
+// 23,000 instructions a frame, at every Present (most of which change nothing).
+static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+
 std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
   std::vector<CellRun> runs;
   for (int r = 0; r < kRows; ++r) {
@@ -47,7 +54,7 @@ std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
     }
     const auto& old_row = (*shown)[r];
     const auto& new_row = next[r];
-    if (old_row == new_row) continue;  // most rows, most of the time
+    if (std::memcmp(old_row.data(), new_row.data(), sizeof old_row) == 0) continue;  // most rows
     int c = 0;
     while (c < kColumns) {
       if (old_row[c] == new_row[c]) {
@@ -80,10 +87,14 @@ std::vector<NoticeLine> SizeNotice(int columns, int rows) {
                            " columns and " + std::to_string(kRows) + " rows (this one is " +
                            std::to_string(columns) + "x" + std::to_string(rows) + ")";
   std::vector<std::string> wrapped;
-  std::istringstream words(text);
-  std::string word;
+  // Split at the spaces by hand: a string stream would bring the C++
+  // locale into the terminal port for this alone.
   std::string line;
-  while (words >> word) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word(text.data() + start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
     if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
       wrapped.push_back(line);
       line.clear();

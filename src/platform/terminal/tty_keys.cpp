@@ -38,14 +38,27 @@ std::optional<TimePoint> Until(std::chrono::milliseconds timeout, TimePoint now)
 }
 
 // When the display wants to redraw by itself, if ever.
-std::optional<TimePoint> ScreenWake(const TtySession& session) {
-  return session.screen() != nullptr ? session.screen()->NextRedraw() : std::nullopt;
+std::optional<TimePoint> ScreenWake(const ScreenEvents* screen) {
+  return screen != nullptr ? screen->NextRedraw() : std::nullopt;
 }
 
-void ServeScreen(TtySession& session, TimePoint now) {
-  ScreenEvents* screen = session.screen();
+void ServeScreen(ScreenEvents* screen, TimePoint now) {
   if (screen == nullptr) return;
   if (auto wake = screen->NextRedraw(); wake && *wake <= now) screen->Redraw(now);
+}
+
+// Drains the session's events and tells the display of a resume (which
+// repaints whatever the size) or else a resize. Returns the break keys.
+int RelayEvents(TtySession& session, ScreenEvents* screen) {
+  const TtySession::Events events = session.TakeEvents();
+  if (screen != nullptr) {
+    if (events.resumed) {
+      screen->Resumed();
+    } else if (events.resized) {
+      screen->Resized();
+    }
+  }
+  return events.breaks;
 }
 
 // Long enough to resolve whatever the decoder holds.
@@ -86,7 +99,7 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
 
     TimePoint now = Clock::now();
     const std::optional<TimePoint> wake =
-        Earliest(Earliest(until, decoder_.Deadline()), ScreenWake(*session_));
+        Earliest(Earliest(until, decoder_.Deadline()), ScreenWake(screen_));
     pollfd fds[2] = {{fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, PollMilliseconds(wake, now));
     now = Clock::now();
@@ -96,13 +109,13 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
       if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) Read(now);
       if ((fds[0].revents & POLLNVAL) != 0) at_end_ = true;
       if ((fds[1].revents & POLLIN) != 0) {
-        for (int breaks = session_->TakeEvents(); breaks > 0; --breaks)
+        for (int breaks = RelayEvents(*session_, screen_); breaks > 0; --breaks)
           keys_.push_back(Key::Break());
       }
     }
     decoder_.Timeout(now, decoded_);
     TakeDecoded();
-    ServeScreen(*session_, now);
+    ServeScreen(screen_, now);
     if (keys_.empty() && !at_end_ && until && now >= *until) return std::nullopt;
   }
 }
@@ -112,7 +125,7 @@ void TtyKeySource::Discard() {
   tcflush(fd_, TCIFLUSH);
   decoder_.Timeout(Clock::now() + kFarFuture, decoded_);
   decoded_.clear();
-  session_->TakeEvents();  // breaks typed ahead go too; resizes are served
+  RelayEvents(*session_, screen_);  // breaks typed ahead go too; resizes are served
 }
 
 RedirectedKeySource::RedirectedKeySource(std::shared_ptr<TtySession> session, int fd)
@@ -121,14 +134,14 @@ RedirectedKeySource::RedirectedKeySource(std::shared_ptr<TtySession> session, in
 std::optional<Key> RedirectedKeySource::NextKey(std::chrono::milliseconds timeout) {
   const std::optional<TimePoint> until = Until(timeout, Clock::now());
   for (;;) {
-    breaks_ += session_->TakeEvents();
+    breaks_ += RelayEvents(*session_, screen_);
     if (breaks_ > 0) {
       --breaks_;
       return Key::Break();
     }
     TimePoint now = Clock::now();
-    ServeScreen(*session_, now);
-    const std::optional<TimePoint> wake = Earliest(until, ScreenWake(*session_));
+    ServeScreen(screen_, now);
+    const std::optional<TimePoint> wake = Earliest(until, ScreenWake(screen_));
     // Returns with no key when the self-pipe is readable; the loop drains it.
     if (std::optional<Key> key =
             bytes_.NextKey(std::chrono::milliseconds(PollMilliseconds(wake, now)))) {
@@ -136,7 +149,7 @@ std::optional<Key> RedirectedKeySource::NextKey(std::chrono::milliseconds timeou
     }
     now = Clock::now();
     if (until && now >= *until) {
-      breaks_ += session_->TakeEvents();
+      breaks_ += RelayEvents(*session_, screen_);
       if (breaks_ == 0) return std::nullopt;
     }
   }
@@ -144,7 +157,7 @@ std::optional<Key> RedirectedKeySource::NextKey(std::chrono::milliseconds timeou
 
 void RedirectedKeySource::Discard() {
   bytes_.Discard();
-  session_->TakeEvents();
+  RelayEvents(*session_, screen_);
   breaks_ = 0;
 }
 

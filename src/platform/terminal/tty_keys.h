@@ -1,7 +1,8 @@
 // Key sources for a run on a real terminal. Both wait in poll() on their input
 // and on the session's self-pipe, so waiting costs no CPU, a SIGINT becomes the
 // break key at the next read, and resizes, resumes and the display's software
-// blink are served while the program waits for a key.
+// blink are served while the program waits for a key: the session reports
+// the signals' events, the key source tells the display (set_screen).
 #ifndef KEYLEX_PLATFORM_TERMINAL_TTY_KEYS_H_
 #define KEYLEX_PLATFORM_TERMINAL_TTY_KEYS_H_
 
@@ -14,6 +15,7 @@
 #include "console/terminal.h"
 #include "platform/keys/key_decoder.h"
 #include "platform/streams/stream_io.h"
+#include "platform/terminal/screen_events.h"
 #include "platform/terminal/tty_session.h"
 
 namespace keylex {
@@ -30,6 +32,9 @@ class TtyKeySource : public KeySource {
   // input, and breaks not yet taken.
   void Discard() override;
 
+  // The display to tell of resizes, resumes and redraws; null for none.
+  void set_screen(ScreenEvents* screen) { screen_ = screen; }
+
  private:
   using Clock = KeyDecoder::Clock;
   void Read(Clock::time_point now);
@@ -37,6 +42,7 @@ class TtyKeySource : public KeySource {
   void TakeDecoded();
 
   std::shared_ptr<TtySession> session_;
+  ScreenEvents* screen_ = nullptr;
   int fd_;
   KeyDecoder decoder_;
   std::deque<Key> keys_;      // decoded, in order
@@ -53,8 +59,11 @@ class RedirectedKeySource : public KeySource {
   std::optional<Key> NextKey(std::chrono::milliseconds timeout) override;
   void Discard() override;
 
+  void set_screen(ScreenEvents* screen) { screen_ = screen; }
+
  private:
   std::shared_ptr<TtySession> session_;
+  ScreenEvents* screen_ = nullptr;
   ByteKeySource bytes_;
   int breaks_ = 0;
 };

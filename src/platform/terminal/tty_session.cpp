@@ -298,10 +298,8 @@ void TtySession::SetReset(std::string_view bytes) {
 
 bool TtySession::suspended() const { return g_state.suspended != 0; }
 
-int TtySession::TakeEvents() {
-  int breaks = 0;
-  bool resized = false;
-  bool resumed = false;
+TtySession::Events TtySession::TakeEvents() {
+  Events taken;
   char events[64];
   for (;;) {
     const ssize_t n = read(g_state.wake_read, events, sizeof events);
@@ -309,27 +307,20 @@ int TtySession::TakeEvents() {
     for (ssize_t i = 0; i < n; ++i) {
       switch (events[i]) {
         case kWakeBreak:
-          ++breaks;
+          ++taken.breaks;
           break;
         case kWakeResize:
-          resized = true;
+          taken.resized = true;
           break;
         case kWakeResume:
-          resumed = true;
+          taken.resumed = true;
           break;
         default:
           break;
       }
     }
   }
-  if (screen_ != nullptr) {
-    if (resumed) {
-      screen_->Resumed();
-    } else if (resized) {
-      screen_->Resized();
-    }
-  }
-  return breaks;
+  return taken;
 }
 
 }  // namespace keylex

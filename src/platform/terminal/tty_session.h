@@ -2,32 +2,16 @@
 // restored byte for byte), the signal handlers and the self-pipe through which
 // signals reach the key reader, and the hand-back that a fatal signal writes.
 // Signal handlers need process-wide state, so only one session can be open at
-// a time; everything else reaches it through this object.
+// a time; everything else reaches it through this object. The session knows
+// nothing of the display: it reports what the signals left (TakeEvents), and
+// the key reader, which drains them, tells the display.
 #ifndef KEYLEX_PLATFORM_TERMINAL_TTY_SESSION_H_
 #define KEYLEX_PLATFORM_TERMINAL_TTY_SESSION_H_
 
-#include <chrono>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace keylex {
-
-// The display's side of the events that the session relays: implemented by
-// the display, called by the key reader from the thread that runs the program.
-class ScreenEvents {
- public:
-  using Clock = std::chrono::steady_clock;
-  virtual ~ScreenEvents() = default;
-  // When the display next has to redraw by itself (the software blink), if ever.
-  virtual std::optional<Clock::time_point> NextRedraw() const = 0;
-  // Called at or after NextRedraw().
-  virtual void Redraw(Clock::time_point now) = 0;
-  // The terminal changed size.
-  virtual void Resized() = 0;
-  // The run continues after a stop: the terminal was handed back meanwhile.
-  virtual void Resumed() = 0;
-};
 
 class TtySession {
  public:
@@ -61,23 +45,23 @@ class TtySession {
   static constexpr std::size_t kMaxResetLength = 512;
   void SetReset(std::string_view bytes);
 
-  // The display to tell of resizes and resumes; null when there is none.
-  void set_screen(ScreenEvents* screen) { screen_ = screen; }
-  ScreenEvents* screen() const { return screen_; }
-
   // True while the run is stopped or continues in the background: the
   // terminal is not ours to draw on.
   bool suspended() const;
 
-  // Drains the self-pipe without waiting and acts on it: tells the screen of
-  // a resize or a resume. Returns how many SIGINTs (break keys) came.
-  int TakeEvents();
+  // What the signals left since the last TakeEvents().
+  struct Events {
+    int breaks = 0;        // SIGINTs: break keys
+    bool resized = false;  // SIGWINCH
+    bool resumed = false;  // the run continued after a stop
+  };
+  // Drains the self-pipe without waiting.
+  Events TakeEvents();
 
  private:
   int display_fd_;
   int key_fd_;
   bool owns_display_fd_;
-  ScreenEvents* screen_ = nullptr;
 };
 
 }  // namespace keylex

@@ -292,7 +292,8 @@ TEST_F(CursesDisplayTest, ASmallTerminalShowsANoticeUntilItIsResized) {
 
   pty_->Resize(100, 30);
   raise(SIGWINCH);
-  session_->TakeEvents();
+  ASSERT_TRUE(session_->TakeEvents().resized);
+  display_->Resized();  // as the key source relays it
   output = pty_->Output();
   EXPECT_TRUE(Has(output, "TITLE")) << Visible(output);
   EXPECT_TRUE(Has(output, "\x1b[2J")) << "a full redraw";

@@ -201,7 +201,7 @@ TEST_F(TtyKeySourceTest, AnInputThatFailsIsAtItsEnd) {
 
 TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {
   TickingScreen screen(milliseconds(30));
-  session_->set_screen(&screen);
+  keys_.set_screen(&screen);
   EXPECT_EQ(Next(milliseconds(200)), "none");
   EXPECT_GE(screen.redraws, 4);
   EXPECT_LE(screen.redraws, 7) << "woken at its times, not spinning";
@@ -209,7 +209,7 @@ TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {
   raise(SIGWINCH);
   EXPECT_EQ(Next(milliseconds(10)), "none");
   EXPECT_EQ(screen.resized, 1);
-  session_->set_screen(nullptr);
+  keys_.set_screen(nullptr);
 }
 
 class RedirectedKeySourceTest : public ::testing::Test {
@@ -249,7 +249,7 @@ TEST_F(RedirectedKeySourceTest, BytesAreCharactersUntilTheEnd) {
 
 TEST_F(RedirectedKeySourceTest, SignalsStillArrive) {
   TickingScreen screen(milliseconds(30));
-  session_->set_screen(&screen);
+  keys_->set_screen(&screen);
   raise(SIGINT);
   EXPECT_EQ(Next(milliseconds(-1)), "break");
   EXPECT_EQ(Next(milliseconds(200)), "none");
@@ -259,7 +259,7 @@ TEST_F(RedirectedKeySourceTest, SignalsStillArrive) {
   Send("z");
   EXPECT_EQ(Next(), "char 122");
   EXPECT_EQ(screen.resized, 1);
-  session_->set_screen(nullptr);
+  keys_->set_screen(nullptr);
 }
 
 }  // namespace

@@ -40,16 +40,6 @@ void SetOddModes(int fd) {
   tcsetattr(fd, TCSANOW, &t);
 }
 
-class RecordingScreen : public ScreenEvents {
- public:
-  std::optional<Clock::time_point> NextRedraw() const override { return std::nullopt; }
-  void Redraw(Clock::time_point) override {}
-  void Resized() override { ++resized; }
-  void Resumed() override { ++resumed; }
-  int resized = 0;
-  int resumed = 0;
-};
-
 bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) == 1;
@@ -129,18 +119,20 @@ TEST(TtySessionTest, SignalsBecomeEventsOnTheSelfPipe) {
   sigaction(SIGINT, nullptr, &old_int);
   {
     TtySession session(pty.terminal(), pty.terminal(), false);
-    RecordingScreen screen;
-    session.set_screen(&screen);
     EXPECT_FALSE(Readable(session.wake_fd()));
     raise(SIGINT);
     raise(SIGINT);
     raise(SIGWINCH);
     raise(SIGWINCH);
     EXPECT_TRUE(Readable(session.wake_fd()));
-    EXPECT_EQ(session.TakeEvents(), 2);
-    EXPECT_EQ(screen.resized, 1) << "resizes come together";
+    const TtySession::Events events = session.TakeEvents();
+    EXPECT_EQ(events.breaks, 2);
+    EXPECT_TRUE(events.resized) << "resizes come together";
+    EXPECT_FALSE(events.resumed);
     EXPECT_FALSE(Readable(session.wake_fd()));
-    EXPECT_EQ(session.TakeEvents(), 0);
+    const TtySession::Events none = session.TakeEvents();
+    EXPECT_EQ(none.breaks, 0);
+    EXPECT_FALSE(none.resized);
   }
   struct sigaction now_int {};
   sigaction(SIGINT, nullptr, &now_int);
@@ -197,15 +189,12 @@ TEST(TtySessionTest, AStopHandsBackAndTheContinueTakesTheTerminalAgain) {
     int failures = 0;
     {
       TtySession session(pty.terminal(), pty.terminal(), false);
-      RecordingScreen screen;
-      session.set_screen(&screen);
       session.EnterRunModes();
       session.SetReset("RESET");
       raise(SIGTSTP);  // stopped here until the parent continues us
       if (session.suspended()) ++failures;
       if ((ModesOf(pty.terminal()).c_lflag & ICANON) != 0) ++failures;  // raw again
-      session.TakeEvents();
-      if (screen.resumed != 1) ++failures;
+      if (!session.TakeEvents().resumed) ++failures;
     }
     _exit(failures);
   }
