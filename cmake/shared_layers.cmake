@@ -34,6 +34,9 @@ add_custom_command(
           ${KEYLEX_UNICODE_DIR}/UnicodeData.txt ${KEYLEX_UNICODE_DIR}/DerivedCoreProperties.txt
   COMMENT "Characters shown in messages, from ${KEYLEX_UNICODE_DIR}")
 target_sources(keylex_shell PRIVATE ${shown_characters_table})
+# For the targets that compile typed_text.cpp outside keylex_shell (the fuzz
+# build's command line).
+add_custom_target(keylex_shown_characters DEPENDS ${shown_characters_table})
 
 target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_search PUBLIC keylex_tables)
