@@ -17,6 +17,7 @@
 
 #include "search/keypad.h"
 #include "search/number_scanner.h"
+#include "search/offensive_words.h"
 #include "search/phone_number.h"
 #include "search/spellings.h"
 #include "search/word_index.h"
@@ -61,6 +62,9 @@ std::vector<std::string> WordsOf(std::string_view spelling) {
 // request asks; remembers what the exit status must say.
 class Answers {
  public:
+  // The matches handed to Spell() leave out the offensive words unless the
+  // request includes them; the spellings whose words read as an offensive
+  // phrase are left out here.
   Answers(const Request& request, OutputWriter& out, int err, bool prefixed)
       : request_(request), out_(out), err_(err), prefixed_(prefixed) {}
 
@@ -81,8 +85,10 @@ class Answers {
     }
     lines_.clear();
     bool more = false;
-    const std::size_t written = AppendBestSpellings(number, matches, limit, prefix_, lines_,
-                                                    request_.max == 0 ? &more : nullptr);
+    extension_ = number.extension.size();
+    const std::size_t written =
+        AppendBestSpellings(number, matches, limit, prefix_, lines_,
+                            request_.max == 0 ? &more : nullptr, keep_);
     if (more) TooMany(typed, limit, line);
     found_ |= written > 0;
     if (written == 0 && prefixed_) {
@@ -121,8 +127,9 @@ class Answers {
  private:
   void SpellInJson(std::string_view typed, const PhoneNumber& number,
                    const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit) {
+    extension_ = number.extension.size();
     std::vector<std::string> spellings =
-        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
+        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit, keep_);
     if (spellings.size() > limit) {
       spellings.pop_back();
       TooMany(typed, limit, line);
@@ -142,10 +149,10 @@ class Answers {
       const std::size_t kept = digits - number.first_spelled;
       const std::size_t past = letters + kept - std::min(letters + kept, number.spelled().size());
       const std::size_t covered = letters - past;
-      object["spellings"].push_back({{"rank", rank + 1},
-                                     {"text", spellings[rank]},
-                                     {"words", words},
-                                     {"covered", covered}});
+      nlohmann::json spelling = {
+          {"rank", rank + 1}, {"text", spellings[rank]}, {"words", words}, {"covered", covered}};
+      if (request_.offensive && HoldsOffensiveWords(text)) spelling["offensive"] = true;
+      object["spellings"].push_back(std::move(spelling));
     }
     out_.Write(Dumped(object));
   }
@@ -160,6 +167,14 @@ class Answers {
   OutputWriter& out_;
   int err_;
   bool prefixed_;
+  std::size_t extension_ = 0;  // of the number being answered
+  // The spellings offered: by default none with an offensive phrase (the
+  // spelling's text less the number's extension).
+  SpellingFilter keep_ = request_.offensive ? SpellingFilter()
+                                            : SpellingFilter([this](std::string_view text) {
+                                                return !HoldsOffensivePhrase(
+                                                    text.substr(0, text.size() - extension_));
+                                              });
   bool found_ = false, failed_ = false;
   std::string prefix_, lines_;  // kept from one number to the next
 };
@@ -296,14 +311,15 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   }
   // A cached index that proves damaged is given up for one built from the
   // lists (chosen again), which answers this number and the rest.
+  const Offensive offensive = request.offensive ? Offensive::kIncluded : Offensive::kLeftOut;
   const auto matches_of = [&](std::string_view spelled) {
     try {
-      return index->Matches(spelled);
+      return index->Matches(spelled, offensive);
     } catch (const DamagedIndex&) {
       choose();
       index = build_and_keep();
       if (!index) index = BuildIndex(request, files, setting);
-      return index->Matches(spelled);
+      return index->Matches(spelled, offensive);
     }
   };
 
@@ -312,7 +328,7 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       answers.Spell(Trimmed(operand), number,
-                    scan ? scanner->Matches(n) : matches_of(number.spelled()), 0);
+                    scan ? scanner->Matches(n, offensive) : matches_of(number.spelled()), 0);
       ++n;
       continue;
     }
