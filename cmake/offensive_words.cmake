@@ -15,3 +15,6 @@ add_custom_command(
   COMMENT "Offensive-word table from ${offensive_data}"
   VERBATIM)
 target_sources(keylex_search PRIVATE ${offensive_table})
+# Where the list's licence is, for the copyright files of the package and the page.
+set(KEYLEX_OFFENSIVE_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/offensive_words.copyright)
+set(KEYLEX_OFFENSIVE_LICENSE ${offensive_data}/naughty-words-LICENSE)
