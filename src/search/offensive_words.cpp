@@ -171,9 +171,14 @@ bool ReadsAs(std::string_view text, TextWord word, std::string_view phrase) {
 
 // Whether a phrase begins at `word` of `text`.
 bool PhraseAt(std::string_view text, const TextWord& word) {
+  // The filter first, on the capitals as they stand (| 0x20 makes them small).
+  const std::size_t size = word.end - word.begin;
+  const char second = size > 1 ? text[word.begin + 1] | 0x20 : 0;
+  const std::size_t bit =
+      FilterBit(size, text[word.begin] | 0x20, second, text[word.end - 1] | 0x20);
+  if (((kPhraseFilter[bit / 64] >> (bit % 64)) & 1u) == 0) return false;
   char folded[kLongestWord];
   const std::string_view first = Folded(text, word, folded);
-  if (!MayHold(kPhraseFilter, Stem{first})) return false;
   const auto head = [](std::string_view phrase) { return phrase.substr(0, phrase.find(' ')); };
   const auto* from = std::lower_bound(
       std::begin(kOffensivePhrases), std::end(kOffensivePhrases), first,
@@ -209,9 +214,16 @@ bool IsOffensiveWord(std::string_view word) {
 }
 
 bool HoldsOffensivePhrase(std::string_view spelling) {
-  for (TextWord word = NextWord(spelling, 0); word.begin < spelling.size();
-       word = NextWord(spelling, word.end)) {
-    if (PhraseAt(spelling, word)) return true;
+  // A phrase begins at a word that another follows with no digit between: in
+  // a spelling, its last letter stands before "-" and the next word's first
+  // letter. Only the words so followed are looked up.
+  for (std::size_t at = 1; at + 1 < spelling.size(); ++at) {
+    if (spelling[at] != '-' || !IsCapital(spelling[at - 1]) || !IsCapital(spelling[at + 1])) {
+      continue;
+    }
+    std::size_t begin = at - 1;
+    while (begin > 0 && IsCapital(spelling[begin - 1])) --begin;
+    if (PhraseAt(spelling, TextWord{begin, at, false})) return true;
   }
   return false;
 }
