@@ -27,11 +27,13 @@ struct Stem {
 // The bit of a word of `size` letters with these first, second and last
 // letters in a table of kFilterBits bits: words with no bit set are not in
 // the table.
-constexpr std::size_t kFilterBits = 4096;
+constexpr std::size_t kFilterBits = 4096;  // 2 to the 12th
 constexpr std::size_t FilterBit(std::size_t size, char first, char second, char last) {
-  return (size * 131 + static_cast<unsigned char>(first) * 31 +
-          static_cast<unsigned char>(second) * 7 + static_cast<unsigned char>(last) * 17) %
-         kFilterBits;
+  const std::uint32_t key = static_cast<std::uint32_t>(size) << 24 |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(first)) << 16 |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(second)) << 8 |
+                            static_cast<unsigned char>(last);
+  return (key * 2654435761u) >> 20;  // the top 12 bits: kFilterBits
 }
 using Filter = std::array<std::uint64_t, kFilterBits / 64>;
 
@@ -73,43 +75,56 @@ bool InTable(const std::string_view (&table)[N], const Stem& stem) {
   return std::binary_search(std::begin(table), std::end(table), word);
 }
 
+// Whether `word` ends in `suffix` (a literal), compared in place.
+template <std::size_t N>
+bool EndsIn(std::string_view word, const char (&suffix)[N]) {
+  if (word.size() < N - 1) return false;
+  const char* end = word.data() + word.size() - (N - 1);
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    if (end[i] != suffix[i]) return false;
+  }
+  return true;
+}
+
 // Calls `f` with each stem `word` may be a form of (the word itself first);
-// stops when `f` returns true, and returns whether it did.
+// stops when `f` returns true, and returns whether it did. Every ending
+// looked for is -s, -d, -r, -g or -t, which most words are given up at.
 template <typename F>
 bool AnyStem(std::string_view word, F f) {
   if (f(Stem{word})) return true;
-  const auto ends = [&](std::string_view suffix) {
-    return word.size() > suffix.size() + 1 && word.ends_with(suffix);
+  if (word.size() < 3) return false;
+  const char final = word.back();
+  if (final != 's' && final != 'd' && final != 'r' && final != 'g' && final != 't') return false;
+  // An ending with at least two letters before it.
+  const auto ends = [&](const auto& suffix) {
+    return word.size() > sizeof suffix && EndsIn(word, suffix);
   };
   const auto cut = [&](std::size_t n) { return word.substr(0, word.size() - n); };
   if (ends("s") && !ends("ss") && f(Stem{cut(1)})) return true;
   if (ends("es")) {
     const std::string_view head = cut(2);
-    for (const std::string_view end : {"s", "x", "z", "ch", "sh", "o"}) {
-      if (!head.ends_with(end)) continue;
-      if (f(Stem{head})) return true;
-      break;
-    }
-  }
-  for (const std::string_view suffix : {"ies", "ied", "ier", "iers", "iest"}) {
-    if (ends(suffix) && f(Stem{cut(suffix.size()), 'y'})) return true;
-  }
-  for (const std::string_view suffix : {"ed", "er", "ers", "ing"}) {
-    if (!ends(suffix)) continue;
-    const std::string_view head = cut(suffix.size());
-    const char last = head.back();
-    // A final c takes a k before these endings (panicked): spiced is no
-    // form of spic.
-    if (last != 'c' && f(Stem{head})) return true;
-    if (f(Stem{head, 'e'})) return true;
-    const bool doubled = head.size() > 2 && head[head.size() - 2] == last &&
-                         std::string_view("aeiouys").find(last) == std::string_view::npos;
-    if (doubled && f(Stem{head.substr(0, head.size() - 1)})) return true;
-    if (head.ends_with("ck") && head.size() > 2 && f(Stem{head.substr(0, head.size() - 1)})) {
+    if ((EndsIn(head, "s") || EndsIn(head, "x") || EndsIn(head, "z") || EndsIn(head, "ch") ||
+         EndsIn(head, "sh") || EndsIn(head, "o")) &&
+        f(Stem{head})) {
       return true;
     }
   }
-  return false;
+  if ((ends("ies") || ends("ied") || ends("ier")) && f(Stem{cut(3), 'y'})) return true;
+  if ((ends("iers") || ends("iest")) && f(Stem{cut(4), 'y'})) return true;
+  std::size_t suffix = 0;
+  if (ends("ed") || ends("er")) suffix = 2;
+  if (ends("ers") || ends("ing")) suffix = 3;
+  if (suffix == 0) return false;
+  const std::string_view head = cut(suffix);
+  const char last = head.back();
+  // A final c takes a k before these endings (panicked): spiced is no form
+  // of spic.
+  if (last != 'c' && f(Stem{head})) return true;
+  if (f(Stem{head, 'e'})) return true;
+  const bool doubled = head.size() > 2 && head[head.size() - 2] == last &&
+                       std::string_view("aeiouys").find(last) == std::string_view::npos;
+  if (doubled && f(Stem{head.substr(0, head.size() - 1)})) return true;
+  return EndsIn(head, "ck") && head.size() > 2 && f(Stem{head.substr(0, head.size() - 1)});
 }
 
 bool IsInnocent(std::string_view word) {
