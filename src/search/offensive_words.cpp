@@ -252,6 +252,9 @@ bool HoldsOffensiveWords(std::string_view spelling) {
   return false;
 }
 
-std::uint64_t OffensiveTableStamp() { return Stamp(); }
+std::uint64_t OffensiveTableStamp() {
+  static constexpr std::uint64_t kStamp = Stamp();
+  return kStamp;
+}
 
 }  // namespace keylex

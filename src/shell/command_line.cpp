@@ -309,9 +309,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   } else if (!index) {
     index = BuildIndex(request, files, setting);
   }
+  const Offensive offensive = request.offensive ? Offensive::kIncluded : Offensive::kLeftOut;
   // A cached index that proves damaged is given up for one built from the
   // lists (chosen again), which answers this number and the rest.
-  const Offensive offensive = request.offensive ? Offensive::kIncluded : Offensive::kLeftOut;
   const auto matches_of = [&](std::string_view spelled) {
     try {
       return index->Matches(spelled, offensive);
