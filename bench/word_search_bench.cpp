@@ -319,7 +319,7 @@ void Taste(Verdicts& verdicts, const std::string& program) {
       found += forms.Holds(std::string_view(line).substr(colon + 2));
     }
     // With --offensive, in JSON: the program's marks, and the bench's count.
-    int marked = 0, counted = 0, first = 0;
+    int marked = 0, first = 0;
     std::istringstream json(
         OutputOf(program + " --words --offensive --json < " + input + " 2>/dev/null"));
     for (std::string line; std::getline(json, line);) {
@@ -329,7 +329,6 @@ void Taste(Verdicts& verdicts, const std::string& program) {
         const bool mark = spelling.contains("offensive") && spelling["offensive"] == true;
         const bool holds = forms.Holds(spelling["text"].get<std::string>());
         marked += mark;
-        counted += holds;
         disagree += mark != holds;
         first += mark && spelling["rank"] == 1;
       }
