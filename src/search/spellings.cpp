@@ -625,7 +625,8 @@ bool NextKept(Ranker& ranker, const SpellingFilter& keep, std::string_view befor
   while (ranker.Next(spelling)) {
     char* const out = Room(buffer, at, ranker.room());
     end = ranker.Render(spelling, out);
-    if (!keep || keep(std::string_view(out + before.size(), end))) return true;
+    const char* const text = out + before.size();
+    if (!keep || keep(std::string_view(text, static_cast<std::size_t>(end - text)))) return true;
   }
   return false;
 }
