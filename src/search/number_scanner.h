@@ -31,10 +31,10 @@ class NumberScanner {
   // The words found in number `index` (as given to the constructor), each
   // (start, word) once at its lowest cost; a word that runs past the number's
   // end (see kLongestOverrun) is among them; with kLeftOut, none that
-  // IsOffensiveWord() finds. The views stay valid while the scanner lives and
-  // Scan is not called again.
-  std::vector<WordMatch> Matches(std::size_t index,
-                                 Offensive offensive = Offensive::kIncluded) const;
+  // IsOffensiveWord() finds; `phrases` as for WordIndex::Matches(). The views
+  // stay valid while the scanner lives and Scan is not called again.
+  std::vector<WordMatch> Matches(std::size_t index, Offensive offensive = Offensive::kIncluded,
+                                 bool* phrases = nullptr) const;
 
  private:
   // A node of the trie of every substring of every number.

@@ -252,6 +252,15 @@ bool HoldsOffensiveWords(std::string_view spelling) {
   return false;
 }
 
+bool BeginsOffensivePhrase(std::string_view word) {
+  if (word.empty() || !MayHold(kPhraseFilter, Stem{word})) return false;
+  const auto head = [](std::string_view phrase) { return phrase.substr(0, phrase.find(' ')); };
+  const auto* at = std::lower_bound(
+      std::begin(kOffensivePhrases), std::end(kOffensivePhrases), word,
+      [&](std::string_view phrase, std::string_view w) { return head(phrase) < w; });
+  return at != std::end(kOffensivePhrases) && head(*at) == word;
+}
+
 std::uint64_t OffensiveTableStamp() {
   static constexpr std::uint64_t kStamp = Stamp();
   return kStamp;

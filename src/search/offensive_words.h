@@ -30,6 +30,10 @@ bool HoldsOffensivePhrase(std::string_view spelling);
 // Whether it holds an offensive word or phrase.
 bool HoldsOffensiveWords(std::string_view spelling);
 
+// Whether `word` (folded) is the first word of an offensive phrase: a
+// spelling without such a word holds no phrase.
+bool BeginsOffensivePhrase(std::string_view word);
+
 // A checksum of the table, which an index that marks its offensive words
 // records: an index made with another table is of another format.
 std::uint64_t OffensiveTableStamp();

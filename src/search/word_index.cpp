@@ -338,8 +338,9 @@ void WordIndex::Build() {
   for (std::size_t i = 0; i < kept; ++i) {
     const std::string_view word = AddedWord(order[i]);
     // Costs are below 2,000 (see WordCost()), far from the marks.
-    built->costs[i] = std::min<std::uint16_t>(WordCost(word, levels_[order[i]]), kOffensive - 1);
+    built->costs[i] = std::min<std::uint16_t>(WordCost(word, levels_[order[i]]), kCostBits);
     if (IsOffensiveWord(word)) built->costs[i] |= kOffensive;
+    if (BeginsOffensivePhrase(word)) built->costs[i] |= kPhraseStart;
   }
   for (std::size_t i = 0; i < kept; ++i) {
     levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
@@ -574,18 +575,23 @@ void WordIndex::CheckBlock(std::size_t b) const {
 }
 
 template <bool kLazy>
-std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive offensive) const {
+std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
+                                            bool* phrases) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
   matches.reserve(64);
   const std::size_t words = read.Words();
   // The marks a word's cost may carry that leave it out.
   const std::uint16_t left_out = offensive == Offensive::kIncluded ? 0 : kOffensive;
+  std::uint16_t marks = 0;  // of the words kept
   // The words of the group that begins at word `first`, all starting at `start`.
   const auto add_group = [&](std::size_t first, int start) {
     for (std::size_t w = first;; ++w) {
       const std::uint16_t cost = read.Cost(w);
-      if ((cost & left_out) == 0) matches.push_back({start, cost & kCostBits, read.Word(w)});
+      if ((cost & left_out) == 0) {
+        matches.push_back({start, cost & kCostBits, read.Word(w)});
+        marks |= cost;
+      }
       if (cost & kLastOfGroup) break;
     }
   };
@@ -656,15 +662,20 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
       if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun &&
           (cost & left_out) == 0) {
         matches.push_back({static_cast<int>(start), cost & kCostBits, word});
+        marks |= cost;
       }
     }
   }
+  if (phrases != nullptr) *phrases = (marks & kPhraseStart) != 0;
   return matches;
 }
 
-std::vector<WordMatch> WordIndex::Matches(std::string_view digits, Offensive offensive) const {
+std::vector<WordMatch> WordIndex::Matches(std::string_view digits, Offensive offensive,
+                                          bool* phrases) const {
+  if (phrases != nullptr) *phrases = false;
   if (slots_.size == 0) return {};
-  return lazy_ ? MatchesOf<true>(digits, offensive) : MatchesOf<false>(digits, offensive);
+  return lazy_ ? MatchesOf<true>(digits, offensive, phrases)
+               : MatchesOf<false>(digits, offensive, phrases);
 }
 
 }  // namespace keylex

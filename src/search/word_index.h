@@ -54,11 +54,14 @@ class WordIndex {
   // Every word that dials a run of `digits` ('0' to '9'), and every word that
   // begins with the digits from some start to the end and runs on past them
   // (see kLongestOverrun), each (start, word) once; with kLeftOut, none that
-  // IsOffensiveWord() finds. Views into the index (or the file it was opened
-  // on). Only after Build() or Open(). Throws DamagedIndex when an opened
-  // file proves damaged; a built index never does.
+  // IsOffensiveWord() finds. With `phrases` given, *phrases tells whether
+  // one of them begins an offensive phrase (BeginsOffensivePhrase()). Views
+  // into the index (or the file it was opened on). Only after Build() or
+  // Open(). Throws DamagedIndex when an opened file proves damaged; a built
+  // index never does.
   std::vector<WordMatch> Matches(std::string_view digits,
-                                 Offensive offensive = Offensive::kIncluded) const;
+                                 Offensive offensive = Offensive::kIncluded,
+                                 bool* phrases = nullptr) const;
 
   // The words added so far, duplicates included.
   std::size_t added() const { return added_starts_.size() - 1; }
@@ -102,11 +105,13 @@ class WordIndex {
   };
 
   static constexpr std::uint32_t kNone = 0xffffffffu;
-  // The marks in costs_: on the last word of a group, and on an offensive
-  // word (IsOffensiveWord()); costs are far below them.
+  // The marks in costs_: on the last word of a group, on an offensive word
+  // (IsOffensiveWord()) and on the first word of an offensive phrase
+  // (BeginsOffensivePhrase()); costs are far below them.
   static constexpr std::uint16_t kLastOfGroup = 0x8000u;
   static constexpr std::uint16_t kOffensive = 0x4000u;
-  static constexpr std::uint16_t kCostBits = kOffensive - 1;
+  static constexpr std::uint16_t kPhraseStart = 0x2000u;
+  static constexpr std::uint16_t kCostBits = kPhraseStart - 1;
 
   // Runs of up to kShortDigits digits are looked up directly, and runs of
   // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
@@ -118,7 +123,8 @@ class WordIndex {
   template <bool kLazy>
   class Reader;
   template <bool kLazy>
-  std::vector<WordMatch> MatchesOf(std::string_view digits, Offensive offensive) const;
+  std::vector<WordMatch> MatchesOf(std::string_view digits, Offensive offensive,
+                                   bool* phrases) const;
 
   std::string_view AddedWord(std::uint32_t w) const {
     return std::string_view(added_letters_)

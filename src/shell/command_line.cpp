@@ -64,7 +64,8 @@ class Answers {
  public:
   // The matches handed to Spell() leave out the offensive words unless the
   // request includes them; the spellings whose words read as an offensive
-  // phrase are left out here.
+  // phrase are left out here, where phrases() says that one of the matches
+  // may begin one.
   Answers(const Request& request, OutputWriter& out, int err, bool prefixed)
       : request_(request), out_(out), err_(err), prefixed_(prefixed) {}
 
@@ -88,7 +89,7 @@ class Answers {
     extension_ = number.extension.size();
     const std::size_t written =
         AppendBestSpellings(number, matches, limit, prefix_, lines_,
-                            request_.max == 0 ? &more : nullptr, keep_);
+                            request_.max == 0 ? &more : nullptr, phrases_ ? keep_ : kAll);
     if (more) TooMany(typed, limit, line);
     found_ |= written > 0;
     if (written == 0 && prefixed_) {
@@ -124,12 +125,17 @@ class Answers {
 
   int Status() const { return failed_ ? 2 : found_ ? 0 : 1; }
 
+  // Whether a match of the number to be answered next begins an offensive
+  // phrase: set by whoever finds them.
+  bool* phrases() { return &phrases_; }
+
  private:
   void SpellInJson(std::string_view typed, const PhoneNumber& number,
                    const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit) {
     extension_ = number.extension.size();
     std::vector<std::string> spellings =
-        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit, keep_);
+        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit,
+                      phrases_ ? keep_ : kAll);
     if (spellings.size() > limit) {
       spellings.pop_back();
       TooMany(typed, limit, line);
@@ -168,6 +174,8 @@ class Answers {
   int err_;
   bool prefixed_;
   std::size_t extension_ = 0;  // of the number being answered
+  bool phrases_ = true;
+  const SpellingFilter kAll;
   // The spellings offered: by default none with an offensive phrase (the
   // spelling's text less the number's extension).
   SpellingFilter keep_ = request_.offensive ? SpellingFilter()
@@ -314,12 +322,12 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   // lists (chosen again), which answers this number and the rest.
   const auto matches_of = [&](std::string_view spelled) {
     try {
-      return index->Matches(spelled, offensive);
+      return index->Matches(spelled, offensive, answers.phrases());
     } catch (const DamagedIndex&) {
       choose();
       index = build_and_keep();
       if (!index) index = BuildIndex(request, files, setting);
-      return index->Matches(spelled, offensive);
+      return index->Matches(spelled, offensive, answers.phrases());
     }
   };
 
@@ -328,7 +336,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       answers.Spell(Trimmed(operand), number,
-                    scan ? scanner->Matches(n, offensive) : matches_of(number.spelled()), 0);
+                    scan ? scanner->Matches(n, offensive, answers.phrases())
+                         : matches_of(number.spelled()),
+                    0);
       ++n;
       continue;
     }

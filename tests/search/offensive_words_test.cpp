@@ -81,6 +81,14 @@ TEST(OffensiveWordsTest, PhrasesAreConsecutiveWordsOfASpelling) {
     EXPECT_EQ(c.phrase, HoldsOffensivePhrase(c.spelling)) << c.spelling;
     EXPECT_EQ(c.words, HoldsOffensiveWords(c.spelling)) << c.spelling;
   }
+  // The words the search marks so that a spelling without them is not looked
+  // at: only a phrase's first word, as it stands.
+  EXPECT_TRUE(BeginsOffensivePhrase("blow"));
+  EXPECT_TRUE(BeginsOffensivePhrase("tongue"));
+  EXPECT_FALSE(BeginsOffensivePhrase("job"));
+  EXPECT_FALSE(BeginsOffensivePhrase("blows"));
+  EXPECT_FALSE(BeginsOffensivePhrase("b"));
+  EXPECT_FALSE(BeginsOffensivePhrase(""));
 }
 
 }  // namespace
