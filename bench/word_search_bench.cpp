@@ -14,7 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,193 @@ std::vector<std::string> Answers(const std::string& program, const std::string& 
   }
   pclose(pipe);
   return lines;
+}
+
+// The text a command writes on standard output.
+std::string OutputOf(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The bench's own reading of the offensive-word lists the program is built
+// with (src/search/data), written apart from the program's matcher so that
+// it checks it: every form of every listed word is made from the rules the
+// manual page gives (the program instead takes a word's endings off), and a
+// spelling's words and phrases are looked up among them.
+class OffensiveForms {
+ public:
+  explicit OffensiveForms(const std::string& folder) {
+    std::ifstream json_file(folder + "/naughty-words-en.json");
+    std::vector<std::string> entries = nlohmann::json::parse(json_file);
+    for (const std::string& line : Lines(folder + "/offensive-extra.txt")) entries.push_back(line);
+    for (const std::string& entry : entries) {
+      std::vector<std::string> words;
+      if (!Fold(entry, words)) continue;
+      const std::string last = words.back();
+      words.pop_back();
+      std::string head;
+      for (const std::string& w : words) head += w + " ";
+      for (const std::string& form : Forms(last)) forms_.insert(head + form);
+      longest_phrase_ = std::max(longest_phrase_, words.size() + 1);
+    }
+    for (const std::string& line : Lines(folder + "/offensive-innocent.txt")) {
+      for (const std::string& form : Forms(line)) innocent_.insert(form);
+    }
+  }
+
+  bool loaded() const { return !forms_.empty(); }
+
+  // Whether the spelling (a line of text output, less "NUMBER: ") holds an
+  // offensive word or phrase: its runs of capitals, in small letters, alone
+  // or a few in a row with no digit between.
+  bool Holds(std::string_view spelling) const {
+    std::vector<std::pair<std::string, bool>> words;  // and whether a digit came before
+    bool digit = false;
+    for (std::size_t i = 0; i < spelling.size();) {
+      if (spelling[i] < 'A' || spelling[i] > 'Z') {
+        digit |= spelling[i] >= '0' && spelling[i] <= '9';
+        ++i;
+        continue;
+      }
+      std::string word;
+      for (; i < spelling.size() && spelling[i] >= 'A' && spelling[i] <= 'Z'; ++i) {
+        word += static_cast<char>(spelling[i] - 'A' + 'a');
+      }
+      words.emplace_back(word, digit);
+      digit = false;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      std::string run;
+      for (std::size_t j = i; j < words.size() && j - i < longest_phrase_; ++j) {
+        if (j > i && words[j].second) break;
+        const bool last_innocent = innocent_.contains(words[j].first);
+        run += (j > i ? " " : "") + words[j].first;
+        if (!last_innocent && forms_.contains(run)) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // An entry in small letters, apostrophes dropped, split at spaces and
+  // hyphens; false when it holds any other character.
+  static bool Fold(const std::string& entry, std::vector<std::string>& words) {
+    std::string word;
+    for (const char c : entry + " ") {
+      if (c == ' ' || c == '-') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else if (c >= 'a' && c <= 'z') {
+        word += c;
+      } else if (c >= 'A' && c <= 'Z') {
+        word += static_cast<char>(c - 'A' + 'a');
+      } else if (c != '\'') {
+        return false;
+      }
+    }
+    return !words.empty();
+  }
+
+  // A word and its forms: -s; -es after s, x, z, ch, sh and o; -ed, -er,
+  // -ers and -ing as they are, after a final e dropped, after the last
+  // consonant doubled, with k after a final c; -ies ... -iest for a final y.
+  static std::vector<std::string> Forms(const std::string& word) {
+    std::vector<std::string> forms = {word, word + "s"};
+    for (const char* end : {"s", "x", "z", "ch", "sh", "o"}) {
+      if (word.ends_with(end)) forms.push_back(word + "es");
+    }
+    const char last = word.back();
+    const bool vowel = std::string_view("aeiou").find(last) != std::string_view::npos;
+    for (const std::string suffix : {"ed", "er", "ers", "ing"}) {
+      if (last != 'c') forms.push_back(word + suffix);
+      if (last == 'e') forms.push_back(word.substr(0, word.size() - 1) + suffix);
+      if (!vowel && last != 's' && last != 'y') forms.push_back(word + last + suffix);
+      if (last == 'c') forms.push_back(word + "k" + suffix);
+    }
+    if (last == 'y') {
+      for (const char* suffix : {"ies", "ied", "ier", "iers", "iest"}) {
+        forms.push_back(word.substr(0, word.size() - 1) + suffix);
+      }
+    }
+    return forms;
+  }
+
+  std::set<std::string, std::less<>> forms_, innocent_;
+  std::size_t longest_phrase_ = 1;
+};
+
+// Offensive spellings among the first 20 answers of every 555 number
+// (212-555-0000 to 212-555-9999) and of 3,000 random North American numbers
+// (a fixed seed), default options: none may come. The same numbers with
+// --offensive say how many would (the program's own marks in JSON), and the
+// bench's reading of the lists checks both.
+void Taste(Verdicts& verdicts, const std::string& program) {
+  const OffensiveForms forms(KEYLEX_OFFENSIVE_DATA);
+  if (!forms.loaded()) {
+    std::printf("| %-44s | ERROR: cannot read %s\n", "Taste", KEYLEX_OFFENSIVE_DATA);
+    return;
+  }
+  std::mt19937 random(24);
+  std::vector<std::string> sets[2];
+  for (int n = 0; n < 10000; ++n) sets[0].push_back(Format("212-555-%04.0f", n));
+  for (int n = 0; n < 3000; ++n) {
+    const std::string area = RandomDigits(random, 1, '2') + RandomDigits(random, 2, '0');
+    const std::string exchange = RandomDigits(random, 1, '2') + RandomDigits(random, 2, '0');
+    sets[1].push_back(area + "-" + exchange + "-" + RandomDigits(random, 4, '0'));
+  }
+  const char* names[] = {"Taste: offensive in first 20, every 555", "Taste: the same, 3,000 random numbers"};
+  int disagree = 0, marked_total = 0;
+  for (int s = 0; s < 2; ++s) {
+    std::string lines;
+    for (const std::string& number : sets[s]) lines += number + "\n";
+    const std::string input = TemporaryFile(lines);
+    // Default options: text, "NUMBER: SPELLING" a line.
+    int found = 0, spellings = 0;
+    std::istringstream text(OutputOf(program + " --words < " + input + " 2>/dev/null"));
+    for (std::string line; std::getline(text, line);) {
+      const std::size_t colon = line.find(": ");
+      if (colon == std::string::npos) continue;
+      ++spellings;
+      found += forms.Holds(std::string_view(line).substr(colon + 2));
+    }
+    // With --offensive, in JSON: the program's marks, and the bench's count.
+    int marked = 0, first = 0;
+    std::istringstream json(
+        OutputOf(program + " --words --offensive --json < " + input + " 2>/dev/null"));
+    for (std::string line; std::getline(json, line);) {
+      const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+      if (object.is_discarded() || !object.contains("spellings")) continue;
+      for (const nlohmann::json& spelling : object["spellings"]) {
+        const bool mark = spelling.contains("offensive") && spelling["offensive"] == true;
+        const bool holds = forms.Holds(spelling["text"].get<std::string>());
+        marked += mark;
+        disagree += mark != holds;
+        first += mark && spelling["rank"] == 1;
+      }
+    }
+    unlink(input.c_str());
+    marked_total += marked;
+    Row(verdicts, names[s], Format("%.0f", found) + " of " + std::to_string(spellings),
+        "--offensive " + std::to_string(marked) + ", " + std::to_string(first) + " first", "-",
+        "0 without --offensive", found == 0 && spellings > 0 ? "PASS" : "MISS");
+  }
+  Row(verdicts, "Taste: program's marks = the bench's lists",
+      std::to_string(disagree) + " differ", std::to_string(marked_total) + " marked", "-",
+      "none differ", disagree == 0 && marked_total > 0 ? "PASS" : "MISS");
 }
 
 }  // namespace
@@ -358,6 +549,11 @@ int main(int argc, char** argv) {
   }
   UseCache("0");
   WorstInputs(verdicts, program, random);
+  // After the worst inputs, whose figures start from the bench's own peak,
+  // which the answers read here would raise.
+  std::printf("\n");
+  UseCache(warm);
+  Taste(verdicts, program);
   std::filesystem::remove_all(folder);
   std::printf("Goals: %d PASS, %d MISS\n\n", verdicts.pass, verdicts.miss);
 

@@ -62,10 +62,11 @@ add_custom_command(
   OUTPUT ${KEYLEX_DEB_COPYRIGHT}
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           -DOUTPUT=${KEYLEX_DEB_COPYRIGHT} -DNAME=${PROJECT_NAME}
-          -DEXTRA=${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
+          "-DEXTRA=${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright$<SEMICOLON>${KEYLEX_OFFENSIVE_COPYRIGHT}+${KEYLEX_OFFENSIVE_LICENSE}"
           -P ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/deb_copyright.cmake
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
+          ${KEYLEX_OFFENSIVE_COPYRIGHT} ${KEYLEX_OFFENSIVE_LICENSE}
   COMMENT "Writing the Debian copyright file from LICENSE"
   VERBATIM)
 add_custom_target(keylex_release_files ALL

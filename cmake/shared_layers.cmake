@@ -1,7 +1,7 @@
 # The layers every build compiles from the same sources: the tables, the
 # console, the conversions, the search and the shell, with the generated
-# version header and word costs. Each build then adds its platform and links
-# the shell to it (CMakeLists.txt for the terminal, cmake/web.cmake for the page).
+# version header, word costs and offensive-word table. Each build then adds
+# its platform and links the shell to it (CMakeLists.txt for the terminal, cmake/web.cmake for the page).
 
 keylex_layer(keylex_tables tables)
 keylex_layer(keylex_console console)
@@ -41,4 +41,5 @@ add_custom_target(keylex_shown_characters DEPENDS ${shown_characters_table})
 target_link_libraries(keylex_convert PUBLIC keylex_console keylex_tables)
 target_link_libraries(keylex_search PUBLIC keylex_tables)
 include(cmake/word_costs.cmake)
+include(cmake/offensive_words.cmake)
 target_link_libraries(keylex_shell PUBLIC keylex_convert keylex_search)

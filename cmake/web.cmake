@@ -93,9 +93,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           -DFONT_COPYRIGHT=${KEYLEX_FONT_COPYRIGHT} -DOUTPUT=${KEYLEX_WEB_DIR}/copyright
           -DWORD_COSTS=${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
+          -DOFFENSIVE=${KEYLEX_OFFENSIVE_COPYRIGHT} -DOFFENSIVE_LICENSE=${KEYLEX_OFFENSIVE_LICENSE}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake
   DEPENDS ${KEYLEX_FONT} ${KEYLEX_FONT_COPYRIGHT} ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           ${CMAKE_CURRENT_SOURCE_DIR}/packaging/word_costs.copyright
+          ${KEYLEX_OFFENSIVE_COPYRIGHT} ${KEYLEX_OFFENSIVE_LICENSE}
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_copyright.cmake)
 
 # The service worker that keeps the page's files for offline use: its template

@@ -194,11 +194,15 @@ void NumberScanner::Record(const Node& node, bool whole_numbers_only, int level)
   if (any) letters_.append(folded_);
 }
 
-std::vector<WordMatch> NumberScanner::Matches(std::size_t index) const {
+std::vector<WordMatch> NumberScanner::Matches(std::size_t index, Offensive offensive,
+                                              bool* phrases) const {
   std::vector<WordMatch> matches;
+  if (phrases != nullptr) *phrases = false;
   for (const Found& f : found_) {
     if (f.number != index) continue;
     const std::string_view word = std::string_view(letters_).substr(f.offset, f.length);
+    if (offensive == Offensive::kLeftOut && IsOffensiveWord(word)) continue;
+    if (phrases != nullptr && !*phrases) *phrases = BeginsOffensivePhrase(word);
     matches.push_back({static_cast<int>(f.start), WordCost(word, f.level), word});
   }
   KeepDistinctMatches(matches);

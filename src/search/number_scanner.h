@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/keypad.h"
+#include "search/offensive_words.h"
 #include "search/spellings.h"
 
 namespace keylex {
@@ -29,9 +30,11 @@ class NumberScanner {
 
   // The words found in number `index` (as given to the constructor), each
   // (start, word) once at its lowest cost; a word that runs past the number's
-  // end (see kLongestOverrun) is among them. The views stay valid while the
-  // scanner lives and Scan is not called again.
-  std::vector<WordMatch> Matches(std::size_t index) const;
+  // end (see kLongestOverrun) is among them; with kLeftOut, none that
+  // IsOffensiveWord() finds; `phrases` as for WordIndex::Matches(). The views
+  // stay valid while the scanner lives and Scan is not called again.
+  std::vector<WordMatch> Matches(std::size_t index, Offensive offensive = Offensive::kIncluded,
+                                 bool* phrases = nullptr) const;
 
  private:
   // A node of the trie of every substring of every number.

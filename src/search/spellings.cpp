@@ -617,36 +617,53 @@ char* Room(std::vector<char>& buffer, std::size_t used, std::size_t room) {
   return buffer.data() + used;
 }
 
+// The next spelling `keep` keeps, written with `before` at `at`: false when
+// there is none. `end` is where it ends.
+bool NextKept(Ranker& ranker, const SpellingFilter& keep, std::string_view before,
+              std::vector<char>& buffer, std::size_t at, char*& end) {
+  int spelling;
+  while (ranker.Next(spelling)) {
+    char* const out = Room(buffer, at, ranker.room());
+    end = ranker.Render(spelling, out);
+    const char* const text = out + before.size();
+    if (!keep || keep(std::string_view(text, static_cast<std::size_t>(end - text)))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
-                                       std::span<const WordMatch> matches, std::size_t max) {
+                                       std::span<const WordMatch> matches, std::size_t max,
+                                       const SpellingFilter& keep) {
   std::vector<std::string> spellings;
   Workspace& workspace = ThreadWorkspace();
   Ranker ranker(number, matches, {}, workspace);
-  int spelling;
-  while ((max == 0 || spellings.size() < max) && ranker.Next(spelling)) {
-    char* const out = Room(workspace.text, 0, ranker.room());
-    spellings.emplace_back(out, ranker.Render(spelling, out));
+  char* end;
+  while ((max == 0 || spellings.size() < max) &&
+         NextKept(ranker, keep, {}, workspace.text, 0, end)) {
+    spellings.emplace_back(workspace.text.data(), end);
   }
   return spellings;
 }
 
 std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
                                 std::size_t max, std::string_view before, std::string& text,
-                                bool* more) {
+                                bool* more, const SpellingFilter& keep) {
   Workspace& workspace = ThreadWorkspace();
   Ranker ranker(number, matches, before, workspace);
   std::size_t written = 0, used = 0;
-  int spelling;
-  while ((max == 0 || written < max) && ranker.Next(spelling)) {
-    char* const out = ranker.Render(spelling, Room(workspace.text, used, ranker.room()));
-    *out = '\n';
-    used = static_cast<std::size_t>(out + 1 - workspace.text.data());
+  char* end;
+  while ((max == 0 || written < max) &&
+         NextKept(ranker, keep, before, workspace.text, used, end)) {
+    *end = '\n';
+    used = static_cast<std::size_t>(end + 1 - workspace.text.data());
     ++written;
   }
   text.append(workspace.text.data(), used);
-  if (more != nullptr) *more = max > 0 && written == max && ranker.Next(spelling);
+  if (more != nullptr) {
+    *more = max > 0 && written == max && NextKept(ranker, keep, before, workspace.text, used, end);
+  }
   return written;
 }
 

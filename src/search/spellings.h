@@ -4,6 +4,7 @@
 #define KEYLEX_SEARCH_SPELLINGS_H_
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,17 +57,23 @@ inline constexpr int kOddBreak = 400;
 // letters). The work is bounded by the number's length, the matches and `max`:
 // only the best max + 1 spellings are taken, and each adds at most one more
 // spelling where it last leaves the best paths and one at each position after.
+//
+// With `keep` given, only the spellings it keeps count: it is shown each one's
+// text (as it is given here) in that order, and the others are passed over.
+using SpellingFilter = std::function<bool(std::string_view)>;
 std::vector<std::string> BestSpellings(const PhoneNumber& number,
-                                       std::span<const WordMatch> matches, std::size_t max);
+                                       std::span<const WordMatch> matches, std::size_t max,
+                                       const SpellingFilter& keep = nullptr);
 
 // The spellings BestSpellings() gives, in the same order, written at the end of
 // `text` each as `before`, the spelling and a newline, for a caller that writes
 // many numbers' answers out: no string is made for each spelling. Returns how
 // many were written. With `more` given, *more tells whether the number has a
-// spelling past those (always false when `max` is 0).
+// spelling past those (always false when `max` is 0). `keep` as for
+// BestSpellings(), shown the text without `before`.
 std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordMatch> matches,
                                 std::size_t max, std::string_view before, std::string& text,
-                                bool* more = nullptr);
+                                bool* more = nullptr, const SpellingFilter& keep = nullptr);
 
 // Sorts `matches` and leaves each (start, word) pair once, at its lowest cost.
 void KeepDistinctMatches(std::vector<WordMatch>& matches);

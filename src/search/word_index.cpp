@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "search/commonness.h"
+#include "search/offensive_words.h"
 #include "search/word_entry.h"
 #include "search/word_lines.h"
 
@@ -49,16 +50,17 @@ constexpr std::size_t PrefixWords(std::size_t n) {
 // comes before it is checked by value; a damaged checksum fails its block). Small blocks keep down what the few
 // lookups of one call hash: each touches about a hundred blocks.
 // Numbers are in the machine's byte order, which the header's order mark
-// tells: a file of another order is of another format.
+// tells: a file of another order is of another format, and so is one whose
+// offensive words were marked by another table (its stamp, in the header).
 constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kArrays = 10;
 // Offsets in the header's fixed part.
 constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderSum = 24,
                       kAtHeaderSize = 32, kAtKeySize = 36, kAtBlocks = 40, kAtArrays = 44,
-                      kAtLongest = 48, kHeaderFixed = 64;
+                      kAtLongest = 48, kAtOffensive = 56, kHeaderFixed = 64;
 constexpr std::size_t kAtTable = kHeaderFixed, kAtKey = kAtTable + kArrays * 16;
 
 // Gives back the memory of `v` (assigning {} would only empty it).
@@ -97,7 +99,8 @@ Header ReadHeader(std::span<const std::byte> file) {
   if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 ||
       Load<std::uint32_t>(file, kAtFormat) != kFormat ||
       Load<std::uint32_t>(file, kAtOrder) != kOrderMark ||
-      Load<std::uint32_t>(file, kAtArrays) != kArrays) {
+      Load<std::uint32_t>(file, kAtArrays) != kArrays ||
+      Load<std::uint64_t>(file, kAtOffensive) != OffensiveTableStamp()) {
     Damaged("index file: another format");
   }
   if (Load<std::uint64_t>(file, kAtFileSize) != file.size()) Damaged("index file: not its size");
@@ -333,7 +336,11 @@ void WordIndex::Build() {
   auto built = std::make_unique<Built>();
   built->costs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    built->costs[i] = WordCost(AddedWord(order[i]), levels_[order[i]]);
+    const std::string_view word = AddedWord(order[i]);
+    // Costs are below 2,000 (see WordCost()), far from the marks.
+    built->costs[i] = std::min<std::uint16_t>(WordCost(word, levels_[order[i]]), kCostBits);
+    if (IsOffensiveWord(word)) built->costs[i] |= kOffensive;
+    if (BeginsOffensivePhrase(word)) built->costs[i] |= kPhraseStart;
   }
   for (std::size_t i = 0; i < kept; ++i) {
     levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
@@ -373,8 +380,6 @@ void WordIndex::Build() {
   };
   std::size_t groups = 0;
   for (std::size_t i = 0; i < kept; ++i) {
-    // Costs are below 2,000 (see WordCost()), far from the mark.
-    built->costs[i] = std::min<std::uint16_t>(built->costs[i], kLastOfGroup - 1);
     if (i + 1 == kept || !same_digits(i, i + 1)) {
       built->costs[i] |= kLastOfGroup;
       ++groups;
@@ -475,6 +480,7 @@ bool WordIndex::WriteFile(std::string_view key,
   Store<std::uint32_t>(header, kAtBlocks, static_cast<std::uint32_t>(blocks));
   Store<std::uint32_t>(header, kAtArrays, static_cast<std::uint32_t>(kArrays));
   Store<std::uint32_t>(header, kAtLongest, static_cast<std::uint32_t>(longest_));
+  Store<std::uint64_t>(header, kAtOffensive, OffensiveTableStamp());
   std::memcpy(header.data() + kAtKey, key.data(), key.size());
   std::size_t offset = header_size, block = 0;
   for (std::size_t a = 0; a < arrays.size(); ++a) {
@@ -570,16 +576,23 @@ void WordIndex::CheckBlock(std::size_t b) const {
 }
 
 template <bool kLazy>
-std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
+std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
+                                            bool* phrases) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
   matches.reserve(64);
   const std::size_t words = read.Words();
+  // The marks a word's cost may carry that leave it out.
+  const std::uint16_t left_out = offensive == Offensive::kIncluded ? 0 : kOffensive;
+  std::uint16_t marks = 0;  // of the words kept
   // The words of the group that begins at word `first`, all starting at `start`.
   const auto add_group = [&](std::size_t first, int start) {
     for (std::size_t w = first;; ++w) {
       const std::uint16_t cost = read.Cost(w);
-      matches.push_back({start, cost & ~kLastOfGroup, read.Word(w)});
+      if ((cost & left_out) == 0) {
+        matches.push_back({start, cost & kCostBits, read.Word(w)});
+        marks |= cost;
+      }
       if (cost & kLastOfGroup) break;
     }
   };
@@ -646,17 +659,24 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
     }
     for (std::size_t w = low; w < end; ++w) {
       const std::string_view word = read.Word(w);
-      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
-        matches.push_back({static_cast<int>(start), read.Cost(w) & ~kLastOfGroup, word});
+      const std::uint16_t cost = read.Cost(w);
+      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun &&
+          (cost & left_out) == 0) {
+        matches.push_back({static_cast<int>(start), cost & kCostBits, word});
+        marks |= cost;
       }
     }
   }
+  if (phrases != nullptr) *phrases = (marks & kPhraseStart) != 0;
   return matches;
 }
 
-std::vector<WordMatch> WordIndex::Matches(std::string_view digits) const {
+std::vector<WordMatch> WordIndex::Matches(std::string_view digits, Offensive offensive,
+                                          bool* phrases) const {
+  if (phrases != nullptr) *phrases = false;
   if (slots_.size == 0) return {};
-  return lazy_ ? MatchesOf<true>(digits) : MatchesOf<false>(digits);
+  return lazy_ ? MatchesOf<true>(digits, offensive, phrases)
+               : MatchesOf<false>(digits, offensive, phrases);
 }
 
 }  // namespace keylex

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "search/keypad.h"
+#include "search/offensive_words.h"
 #include "search/spellings.h"
 
 namespace keylex {
@@ -52,10 +53,15 @@ class WordIndex {
 
   // Every word that dials a run of `digits` ('0' to '9'), and every word that
   // begins with the digits from some start to the end and runs on past them
-  // (see kLongestOverrun), each (start, word) once. Views into the index (or
-  // the file it was opened on). Only after Build() or Open(). Throws
-  // DamagedIndex when an opened file proves damaged; a built index never does.
-  std::vector<WordMatch> Matches(std::string_view digits) const;
+  // (see kLongestOverrun), each (start, word) once; with kLeftOut, none that
+  // IsOffensiveWord() finds. With `phrases` given, *phrases tells whether
+  // one of them begins an offensive phrase (BeginsOffensivePhrase()). Views
+  // into the index (or the file it was opened on). Only after Build() or
+  // Open(). Throws DamagedIndex when an opened file proves damaged; a built
+  // index never does.
+  std::vector<WordMatch> Matches(std::string_view digits,
+                                 Offensive offensive = Offensive::kIncluded,
+                                 bool* phrases = nullptr) const;
 
   // The words added so far, duplicates included.
   std::size_t added() const { return added_starts_.size() - 1; }
@@ -99,8 +105,13 @@ class WordIndex {
   };
 
   static constexpr std::uint32_t kNone = 0xffffffffu;
-  // The mark in costs_ on the last word of a group; costs are far below it.
+  // The marks in costs_: on the last word of a group, on an offensive word
+  // (IsOffensiveWord()) and on the first word of an offensive phrase
+  // (BeginsOffensivePhrase()); costs are far below them.
   static constexpr std::uint16_t kLastOfGroup = 0x8000u;
+  static constexpr std::uint16_t kOffensive = 0x4000u;
+  static constexpr std::uint16_t kPhraseStart = 0x2000u;
+  static constexpr std::uint16_t kCostBits = kPhraseStart - 1;
 
   // Runs of up to kShortDigits digits are looked up directly, and runs of
   // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
@@ -112,7 +123,8 @@ class WordIndex {
   template <bool kLazy>
   class Reader;
   template <bool kLazy>
-  std::vector<WordMatch> MatchesOf(std::string_view digits) const;
+  std::vector<WordMatch> MatchesOf(std::string_view digits, Offensive offensive,
+                                   bool* phrases) const;
 
   std::string_view AddedWord(std::uint32_t w) const {
     return std::string_view(added_letters_)
@@ -144,7 +156,7 @@ class WordIndex {
   // with the same digits. Word w is letters_[starts_[w], starts_[w + 1]).
   Array<char> letters_;
   Array<std::uint32_t> starts_;
-  Array<std::uint16_t> costs_;  // WordCost() of each word, and the group mark
+  Array<std::uint16_t> costs_;  // WordCost() of each word, and the marks
   // The hash table of the groups: a group's first word, and the top byte of
   // its hash (never 0; 0 marks an empty slot), which spares most probes a
   // look at the word and an unsuccessful probe any look past the tags.

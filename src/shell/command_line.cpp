@@ -18,6 +18,7 @@
 
 #include "search/keypad.h"
 #include "search/number_scanner.h"
+#include "search/offensive_words.h"
 #include "search/phone_number.h"
 #include "search/spellings.h"
 #include "search/word_index.h"
@@ -62,6 +63,10 @@ std::vector<std::string> WordsOf(std::string_view spelling) {
 // request asks; remembers what the exit status must say.
 class Answers {
  public:
+  // The matches handed to Spell() leave out the offensive words unless the
+  // request includes them; the spellings whose words read as an offensive
+  // phrase are left out here, where phrases() says that one of the matches
+  // may begin one.
   Answers(const Request& request, OutputWriter& out, int err, bool prefixed)
       : request_(request), out_(out), err_(err), prefixed_(prefixed) {}
 
@@ -82,8 +87,10 @@ class Answers {
     }
     lines_.clear();
     bool more = false;
-    const std::size_t written = AppendBestSpellings(number, matches, limit, prefix_, lines_,
-                                                    request_.max == 0 ? &more : nullptr);
+    extension_ = number.extension.size();
+    const std::size_t written =
+        AppendBestSpellings(number, matches, limit, prefix_, lines_,
+                            request_.max == 0 ? &more : nullptr, phrases_ ? keep_ : kAll);
     if (!intact()) return false;
     if (more) TooMany(typed, limit, line);
     found_ |= written > 0;
@@ -121,12 +128,18 @@ class Answers {
 
   int Status() const { return failed_ ? 2 : found_ ? 0 : 1; }
 
+  // Whether a match of the number to be answered next begins an offensive
+  // phrase: set by whoever finds them.
+  bool* phrases() { return &phrases_; }
+
  private:
   bool SpellInJson(std::string_view typed, const PhoneNumber& number,
                    const std::vector<WordMatch>& matches, std::size_t line, std::size_t limit,
                    const std::function<bool()>& intact) {
+    extension_ = number.extension.size();
     std::vector<std::string> spellings =
-        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit);
+        BestSpellings(number, matches, request_.max == 0 ? limit + 1 : limit,
+                      phrases_ ? keep_ : kAll);
     if (!intact()) return false;
     if (spellings.size() > limit) {
       spellings.pop_back();
@@ -147,10 +160,10 @@ class Answers {
       const std::size_t kept = digits - number.first_spelled;
       const std::size_t past = letters + kept - std::min(letters + kept, number.spelled().size());
       const std::size_t covered = letters - past;
-      object["spellings"].push_back({{"rank", rank + 1},
-                                     {"text", spellings[rank]},
-                                     {"words", words},
-                                     {"covered", covered}});
+      nlohmann::json spelling = {
+          {"rank", rank + 1}, {"text", spellings[rank]}, {"words", words}, {"covered", covered}};
+      if (request_.offensive && HoldsOffensiveWords(text)) spelling["offensive"] = true;
+      object["spellings"].push_back(std::move(spelling));
     }
     out_.Write(Dumped(object));
     return true;
@@ -166,6 +179,16 @@ class Answers {
   OutputWriter& out_;
   int err_;
   bool prefixed_;
+  std::size_t extension_ = 0;  // of the number being answered
+  bool phrases_ = true;
+  const SpellingFilter kAll;
+  // The spellings offered: by default none with an offensive phrase (the
+  // spelling's text less the number's extension).
+  SpellingFilter keep_ = request_.offensive ? SpellingFilter()
+                                            : SpellingFilter([this](std::string_view text) {
+                                                return !HoldsOffensivePhrase(
+                                                    text.substr(0, text.size() - extension_));
+                                              });
   bool found_ = false, failed_ = false;
   std::string prefix_, lines_;  // kept from one number to the next
 };
@@ -326,6 +349,7 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   } else if (!index) {
     index = BuildIndex(request, files, setting);
   }
+  const Offensive offensive = request.offensive ? Offensive::kIncluded : Offensive::kLeftOut;
   // A cached index that proves damaged, or whose file was cut short, is
   // given up for one built from the lists (chosen again), which answers this
   // number and the rest.
@@ -338,10 +362,10 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   };
   const auto matches_of = [&](std::string_view spelled) {
     try {
-      return index->Matches(spelled);
+      return index->Matches(spelled, offensive, answers.phrases());
     } catch (const DamagedIndex&) {
       rebuild();
-      return index->Matches(spelled);
+      return index->Matches(spelled, offensive, answers.phrases());
     }
   };
   const std::function<bool()> intact = [&] { return !mapped || !cache->FileCut(); };
@@ -357,7 +381,8 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       if (scan) {
-        answers.Spell(Trimmed(operand), number, scanner->Matches(n), 0, intact);
+        answers.Spell(Trimmed(operand), number, scanner->Matches(n, offensive, answers.phrases()),
+                      0, intact);
       } else {
         spell(Trimmed(operand), number, 0);
       }

@@ -36,6 +36,9 @@ const std::string_view kHelp =
     "  -m, --max=N             print at most N spellings a number (default 20;\n"
     "                          0: all, up to 10000)\n"
     "      --json              print one JSON object a number (a line each)\n"
+    "      --offensive         offer spellings that hold an offensive word or slur\n"
+    "                          too, which are left out by default (with --json,\n"
+    "                          marked \"offensive\": true)\n"
     "  -h, --help              print this help and exit\n"
     "  -V, --version           print the version and exit\n"
     "\n"
@@ -63,6 +66,7 @@ const std::string_view kHelp =
 namespace {
 
 constexpr int kJson = 1000;
+constexpr int kOffensive = 1001;
 
 constexpr option kOptions[] = {
     {"words", no_argument, nullptr, 'w'},
@@ -73,6 +77,7 @@ constexpr option kOptions[] = {
     {"every-digit", no_argument, nullptr, 'e'},
     {"max", required_argument, nullptr, 'm'},
     {"json", no_argument, nullptr, kJson},
+    {"offensive", no_argument, nullptr, kOffensive},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -230,6 +235,9 @@ Request ReadArguments(std::span<const std::string_view> args) {
       case kJson:
         request.json = true;
         break;
+      case kOffensive:
+        request.offensive = true;
+        break;
       case 'd':
         request.dictionaries.emplace_back(value);
         break;
@@ -275,6 +283,7 @@ Request ReadArguments(std::span<const std::string_view> args) {
     for (const auto& [given, name] :
          {std::pair{!request.dictionaries.empty(), "--dictionary"},
           std::pair{request.level.has_value(), "--level"}, std::pair{max_given, "--max"},
+          std::pair{request.offensive, "--offensive"},
           std::pair{request.spelled == SpelledDigits::kEvery, "--every-digit"}}) {
       if (given) throw UsageError(std::string(name) + " is for --words only");
     }

@@ -34,6 +34,9 @@ struct Request {
   SpelledDigits spelled = SpelledDigits::kSubscriber;
   std::size_t max = kDefaultMax;  // 0: all, up to kMostSpellings
   bool json = false;
+  // Whether spellings that hold an offensive word are offered too (in JSON
+  // marked as such).
+  bool offensive = false;
 };
 
 // A mistake in the arguments: reported with the pointer to --help, status 2.

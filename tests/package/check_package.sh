@@ -57,6 +57,10 @@ grep -qx "License: Expat" "$copyright" || fail "$copyright lacks 'License: Expat
 sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//' >"$root/terms.deb"
 # The word costs built into the program carry their lexicon's licence.
 grep -qx "License: CSTR-POSLEX" "$copyright" || fail "$copyright lacks the word costs' licence"
+# So does the offensive-word table, its list's: a paragraph of the whole text.
+grep -qx "License: CC-BY-4.0" "$copyright" || fail "$copyright lacks the offensive words' licence"
+grep -q "^ Creative Commons Attribution 4.0 International Public License$" "$copyright" ||
+  fail "$copyright lacks the text of CC-BY-4.0"
 sed '1,/^Copyright (c) /d' "$license" | sed '1{/^$/d}' >"$root/terms.license"
 cmp -s "$root/terms.deb" "$root/terms.license" ||
   fail "the licence terms in $copyright differ from $license: $(diff "$root/terms.license" "$root/terms.deb")"

@@ -75,19 +75,33 @@ TEST(CommandLineBinaryTest, ArgumentsAndStandardInputAgree) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(fd, lines.data(), lines.size()));
   close(fd);
-  const Output by_lines = RunProgram("--words --max 8", path);
-  const Output by_arguments = RunProgram("--words --max 8" + args);
-  EXPECT_EQ(0, by_arguments.status);
-  EXPECT_EQ(by_arguments.text, by_lines.text);
-  char folder[] = "/tmp/keylex_cache_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(folder));
-  for (const char* run : {"cold", "warm"}) {
-    SCOPED_TRACE(run);
-    EXPECT_EQ(by_arguments.text, RunProgram("--words --max 8" + args, "/dev/null", "", folder).text);
-    EXPECT_EQ(by_lines.text, RunProgram("--words --max 8", path, "", folder).text);
+  // With the offensive words, marked in JSON, too.
+  for (const std::string options : {"--words --max 8", "--words --max 8 --offensive --json"}) {
+    SCOPED_TRACE(options);
+    const Output by_lines = RunProgram(options, path);
+    const Output by_arguments = RunProgram(options + args);
+    EXPECT_EQ(0, by_arguments.status);
+    EXPECT_EQ(by_arguments.text, by_lines.text);
+    char folder[] = "/tmp/keylex_cache_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    for (const char* run : {"cold", "warm"}) {
+      SCOPED_TRACE(run);
+      EXPECT_EQ(by_arguments.text, RunProgram(options + args, "/dev/null", "", folder).text);
+      EXPECT_EQ(by_lines.text, RunProgram(options, path, "", folder).text);
+    }
+    std::filesystem::remove_all(folder);
   }
   unlink(path);
-  std::filesystem::remove_all(folder);
+}
+
+// 555 spells KKK: with the installed lists, no answer of 555-1234 holds it
+// unless --offensive asks, which puts it first.
+TEST(CommandLineBinaryTest, NoOffensiveSpellingUnlessAsked) {
+  const Output plain = RunProgram("--words 212-555-1234");
+  ASSERT_EQ(0, plain.status) << plain.text;
+  EXPECT_EQ(std::string::npos, plain.text.find("KKK")) << plain.text;
+  const Output asked = RunProgram("--words --offensive --max 1 212-555-1234");
+  EXPECT_EQ("212-KKK-1234\n", asked.text);
 }
 
 TEST(CommandLineBinaryTest, ReadsNumbersFromStandardInput) {

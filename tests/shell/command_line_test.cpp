@@ -134,6 +134,7 @@ TEST_F(CommandLineTest, UsageErrorsSayWhatAndPointToHelp) {
       {{"--number", "--max", "3", "cat"}, "--max is for --words only"},
       {{"--number", "-d", "/nonexistent", "cat"}, "--dictionary is for --words only"},
       {{"--number", "--level=20", "cat"}, "--level is for --words only"},
+      {{"--number", "--offensive", "cat"}, "--offensive is for --words only"},
       {{"--words", "--keypad=itu", "228"}, "invalid keypad 'itu' (classic or e161)"},
       {{"--words", "--number", "228"}, "--words and --number cannot be used together"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
@@ -758,6 +759,75 @@ TEST_F(CommandLineTest, JsonHasOneObjectANumber) {
   EXPECT_EQ("invalid character '$' in number '12$'", objects[2]["error"]);
   EXPECT_EQ("{\"number\":\"6833467\",\"word\":\"muffins\"}\n",
             Run({"--number", "--json", "muffins"}).out);
+}
+
+// Offensive words and phrases are left out unless --offensive asks, which
+// marks them in JSON, the same on every path: the lists scanned for a few
+// arguments, the index built for standard input, and the cached index, cold
+// and warm. Whole words only: GRASS and BUTTER hold ASS and BUTT.
+TEST_F(CommandLineTest, OffensiveSpellingsOnlyWhenAskedAndMarkedTheSameOnEveryPath) {
+  WriteScowl({{10, "kkk\nbeg\nblow\njob\njobs\ngrass\nass\nbutter\nbutt\n"}});
+  const std::vector<std::string_view> numbers = {"212-555-1234", "256-9562", "2569-5627",
+                                                 "288-837", "47277"};
+  std::string lines;
+  for (const std::string_view number : numbers) lines += std::string(number) + "\n";
+  const auto run = [&](std::vector<std::string_view> options, bool batch) {
+    std::vector<std::string_view> args = {"--words", "--max", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    if (!batch) args.insert(args.end(), numbers.begin(), numbers.end());
+    return Run(args, batch ? lines : "");
+  };
+  const struct {
+    const char* way;
+    bool cache, batch;
+  } ways[] = {{"scanned", false, false},
+              {"index built for the input", false, true},
+              {"index cache, cold", true, false},
+              {"index cache, warm", true, true}};
+  std::string first_text, first_json;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    setting_.cache_dir = way.cache ? (dir_ / "cache").string() : "";
+    const Result text = run({}, way.batch), json = run({"--offensive", "--json"}, way.batch);
+    ASSERT_EQ(0, text.status) << text.err;
+    ASSERT_EQ(0, json.status) << json.err;
+    // The default answer is the --offensive one less the spellings marked.
+    std::string kept;
+    std::vector<std::string> marked;
+    std::istringstream objects(json.out);
+    for (std::string line; std::getline(objects, line);) {
+      const nlohmann::json object = nlohmann::json::parse(line);
+      for (const nlohmann::json& spelling : object["spellings"]) {
+        const bool offensive = spelling.contains("offensive");
+        if (offensive) {
+          EXPECT_EQ(true, spelling["offensive"]);
+          marked.push_back(spelling["text"]);
+        } else {
+          kept += object["number"].get<std::string>() + ": " + spelling["text"].get<std::string>() + "\n";
+        }
+      }
+      if (object["number"] == "212-555-1234") {
+        EXPECT_EQ("212-KKK-1234", object["spellings"][0]["text"]);
+      }
+    }
+    EXPECT_EQ(kept, text.out);
+    for (const std::string_view offensive :
+         {"212-KKK-1234", "BLOW-JOB", "BLOW-JOBS", "BUTT-37", "47-ASS"}) {
+      EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), offensive)) << offensive;
+    }
+    for (const std::string_view innocent :
+         {"212-555-1-BEG\n", " BLOW-562\n", " 256-9-JOB\n", " 2569-JOBS\n", " BUTTER\n",
+          " GRASS\n"}) {
+      EXPECT_NE(std::string::npos, text.out.find(innocent)) << innocent;
+    }
+    EXPECT_EQ(0u, text.out.find("212-555-1234: 212-555-1-BEG\n")) << text.out;
+    if (first_text.empty()) {
+      first_text = text.out;
+      first_json = json.out;
+    }
+    EXPECT_EQ(first_text, text.out);
+    EXPECT_EQ(first_json, json.out);
+  }
 }
 
 TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
