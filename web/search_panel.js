@@ -17,6 +17,7 @@
   const $ = (id) => document.getElementById(id);
   const field = $('search-number');
   const keypad = $('search-keypad');
+  const offensive = $('search-offensive');
   const results = $('search-results');
   const summary = $('search-summary');
   const problem = $('search-problem');
@@ -30,6 +31,7 @@
   // more line here, and its control in the panel's markup.
   const OPTIONS = [
     () => ['--keypad', keypad.value],
+    (way) => (way === 'words' && offensive.checked ? ['--offensive'] : []),
   ];
 
   let module = null;

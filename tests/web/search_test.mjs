@@ -115,6 +115,18 @@ test('a number gives its spellings and a word the number it dials, on either key
   await page.done();
 });
 
+test('offensive spellings only when the box is ticked', { skip }, async () => {
+  const page = await openPanel();
+  const plain = await find(page, '212-555-1234');
+  assert.ok(plain.length > 0);
+  assert.ok(!plain.some((answer) => /KKK/.test(answer)), String(plain));
+  await page.click('#search-offensive');
+  assert.equal((await find(page, '212-555-1234'))[0], '212-KKK-1234');
+  // A word's number is the same either way.
+  assert.deepEqual(await find(page, 'MUFFINS'), ['6833467']);
+  await page.done();
+});
+
 test('more spellings: 20 more at a time, then all of them; nothing found says so', { skip }, async () => {
   const page = await openPanel();
   assert.equal((await find(page, '5683')).length, 20);
