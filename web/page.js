@@ -10,7 +10,6 @@
 (function () {
   const ROWS = 25;
   const COLUMNS = 80;
-  const BLINK_MS = 267;  // the PC's blink: about 1.9 cycles a second
   const FULL_BLOCK = 0x2588;
   // The longest line the program's line editor holds: a paste never types more.
   const LINE_LIMIT = 255;
@@ -39,28 +38,11 @@
   };
   let ended = false;
 
-  // Reduced motion: blinking cells and the cursor stay lit and the title's
-  // logo is drawn in one colour. Only the drawing changes: the cells the
-  // program presents (`shown`) are the same either way.
+  // Reduced motion: the title's logo is drawn in one colour (and page.css
+  // keeps blinking cells and the cursor lit). Only the drawing changes: the
+  // cells the program presents (`shown`) are the same either way.
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const STEADY_LOGO = 15;
-
-  // Blinking cells and the cursor blink by one timer that flips one class on
-  // the screen, running only while something on the screen blinks and the
-  // page is visible.
-  let blinkTimer = null;
-  let blinkWanted = false;
-  function updateBlink(restart = false) {
-    const run = blinkWanted && !ended && !reducedMotion.matches && !document.hidden;
-    if (blinkTimer !== null && (!run || restart)) {
-      clearInterval(blinkTimer);
-      blinkTimer = null;
-      screen.classList.remove('blink-off');
-    }
-    if (run && blinkTimer === null) {
-      blinkTimer = setInterval(() => screen.classList.toggle('blink-off'), BLINK_MS);
-    }
-  }
 
   // Whether the cells show the title: its prompt on row 24, which no other
   // screen writes there.
@@ -73,10 +55,11 @@
     return true;
   }
 
-  // One row as runs of equal attributes, each a span of its colours; runs of
-  // full blocks are spans of their own, painted as their box so that no seam
-  // shows between them. When only the colours changed, the spans keep their
-  // text and take the new classes.
+  // One row as runs of equal attributes, each a span of its colours; a run of
+  // full blocks and blanks alone is marked, so that page.css draws its blocks
+  // a little taller than a cell and no seam shows between rows. The text of a blinking run is in a span of its own,
+  // which blinks (page.css) while the run's background stays. When only the
+  // colours changed, the spans keep their text and take the new classes.
   function drawRow(r, glyphs, attrs) {
     const start = r * COLUMNS;
     let text = '';
@@ -91,16 +74,19 @@
     let c = 0;
     while (c < COLUMNS) {
       const attr = attrs[start + c];
-      const block = glyphs[start + c] === FULL_BLOCK;
       const from = c;
-      while (c < COLUMNS && attrs[start + c] === attr && (glyphs[start + c] === FULL_BLOCK) === block) ++c;
+      let blocks = 0;
+      let others = 0;
+      for (; c < COLUMNS && attrs[start + c] === attr; ++c) {
+        const glyph = glyphs[start + c];
+        if (glyph === FULL_BLOCK) ++blocks; else if (glyph !== 32) ++others;
+      }
       runs.push({ from, to: c, className: 'f' + (attr & 15) + ' b' + ((attr >> 4) & 7) +
-                  (attr & 128 ? ' k' : '') + (block ? ' fb' : '') });
+                  (attr & 128 ? ' k' : '') + (blocks > 0 && others === 0 ? ' fb' : '') });
     }
     const spans = row.element.children;
     const sameRuns = row.text === text && spans.length === runs.length &&
-      runs.every((run, i) => spans[i].textContent.length === run.to - run.from &&
-                 (i === 0 || row.runEnds[i - 1] === run.from));
+      runs.every((run, i) => row.runEnds[i] === run.to && row.blinks[i] === run.className.includes(' k'));
     if (sameRuns) {
       runs.forEach((run, i) => { if (spans[i].className !== run.className) spans[i].className = run.className; });
     } else {
@@ -108,7 +94,11 @@
       for (const run of runs) {
         const span = document.createElement('span');
         span.className = run.className;
-        span.textContent = text.slice(run.from, run.to);
+        if (run.className.includes(' k')) {
+          span.appendChild(document.createElement('span')).textContent = text.slice(run.from, run.to);
+        } else {
+          span.textContent = text.slice(run.from, run.to);
+        }
         fragment.appendChild(span);
       }
       row.element.replaceChildren(fragment);
@@ -116,6 +106,7 @@
     row.text = text;
     row.attrs = attrKey;
     row.runEnds = runs.map((run) => run.to);
+    row.blinks = runs.map((run) => run.className.includes(' k'));
   }
 
   // The attributes as drawn: the program's, but for the title's logo in one
@@ -125,17 +116,21 @@
     let attrs = shown.attrs;
     if (reducedMotion.matches && onTitle(shown.glyphs)) {
       drawnAttrs.set(attrs);
-      for (let i = 0; i < drawnAttrs.length; ++i) {
-        if (shown.glyphs[i] === FULL_BLOCK) drawnAttrs[i] = (drawnAttrs[i] & 0xF0) | STEADY_LOGO;
+      // The logo's blocks, and the blanks between them (which look the same in
+      // any colour), so that nothing is drawn again from frame to frame.
+      for (let r = 0; r < ROWS; ++r) {
+        const row = shown.glyphs.subarray(r * COLUMNS, (r + 1) * COLUMNS);
+        if (!row.includes(FULL_BLOCK)) continue;
+        for (let i = r * COLUMNS; i < (r + 1) * COLUMNS; ++i) {
+          const glyph = shown.glyphs[i];
+          if (glyph === FULL_BLOCK || glyph === 32) drawnAttrs[i] = (drawnAttrs[i] & 0xF0) | STEADY_LOGO;
+        }
       }
       attrs = drawnAttrs;
     }
     for (let r = 0; r < ROWS; ++r) drawRow(r, shown.glyphs, attrs);
   }
-  reducedMotion.addEventListener('change', () => {
-    drawCells();
-    updateBlink();
-  });
+  reducedMotion.addEventListener('change', drawCells);
 
   // ---- What the screen says, in words, for screen readers ----
   //
@@ -174,14 +169,20 @@
     // long line wraps onto the rows below).
     const end = Math.max(Math.ceil((at + 1) / COLUMNS), Math.ceil((line.start + 1) / COLUMNS)) * COLUMNS;
     line.text = plainText(line.start, end);
+    line.lastRow = end / COLUMNS - 1;
   }
 
   function describe() {
     describeTimer = null;
     const parts = new Map();
     const words = [];
+    if (onTitle(shown.glyphs)) parts.set('title', 'KEYLEXICONS.');
     if (line !== null && !shown.cursor[0]) {
       if (enterTaken) words.push(line.text === '' ? 'Nothing typed.' : 'Typed: ' + line.text + '.');
+      // The rows of the prompt and the line were said as it was typed.
+      for (let r = Math.floor(line.start / COLUMNS); r <= line.lastRow; ++r) {
+        said.set(r, plainText(r * COLUMNS, (r + 1) * COLUMNS));
+      }
       line = null;
       enterTaken = false;
     }
@@ -205,7 +206,6 @@
       if (selection && ((r >= 7 && r <= 13) || r === 15)) continue;
       parts.set(r, plainText(from, to));
     }
-    if (onTitle(shown.glyphs)) parts.set('title', 'KEYLEXICONS.');
     for (const [part, text] of parts) {
       if (text !== '' && said.get(part) !== text) words.push(text);
     }
@@ -256,7 +256,6 @@
         startTimedWait();
       }
     }
-    updateBlink();
   });
 
   let lastCursor = '';
@@ -266,21 +265,19 @@
       shown.attrs.set(attrs);
       shown.cursor = [visible, row, column, halfBlock];
       if (stats.firstPresentAt === null) programLoaded();
-      let anyBlinking = false;
-      for (let i = 0; i < attrs.length; ++i) if (attrs[i] & 128) { anyBlinking = true; break; }
       drawCells();
-      cursor.hidden = !visible;
-      if (visible) {
-        cursor.style.left = 'calc(var(--cell-w) * ' + (column - 1) + ')';
-        cursor.style.top = 'calc(var(--cell-h) * ' + (row - 1) + ')';
-        const attr = attrs[(row - 1) * COLUMNS + column - 1];
-        cursor.className = (halfBlock ? 'half' : 'underline') + ' f' + (attr & 15);
+      // The cursor's element changes only when the cursor does.
+      const attr = attrs[(row - 1) * COLUMNS + column - 1];
+      const where = visible ? row + ',' + column + ',' + halfBlock + ',' + (attr & 15) : '';
+      if (where !== lastCursor) {
+        cursor.hidden = !visible;
+        if (visible) {
+          cursor.style.left = 'calc(var(--cell-w) * ' + (column - 1) + ')';
+          cursor.style.top = 'calc(var(--cell-h) * ' + (row - 1) + ')';
+          cursor.className = (halfBlock ? 'half' : 'underline') + ' f' + (attr & 15);
+        }
+        lastCursor = where;
       }
-      // The cursor shows at once where it moved to, as a terminal's does.
-      const where = visible ? row + ',' + column + ',' + halfBlock : '';
-      blinkWanted = anyBlinking || visible === 1;
-      updateBlink(where !== lastCursor && where !== '');
-      lastCursor = where;
       noteLine();
       if (describeTimer === null) describeTimer = setTimeout(describe, 250);
       ++stats.presents;
@@ -342,8 +339,8 @@
       document.getElementById('ended-text').textContent = text;
       endedBox.hidden = false;
       ended = true;
+      screen.classList.add('ended');
       queue.length = 0;
-      updateBlink();
       if (describeTimer !== null) clearTimeout(describeTimer);
       describeTimer = null;
       say(text + ' Start KEYLEXICONS again with the button below the screen.');
@@ -353,6 +350,7 @@
         restart.onclick = () => {
           endedBox.hidden = true;
           ended = false;
+          screen.classList.remove('ended');
           queue.length = 0;
           said = new Map();
           line = null;
