@@ -169,7 +169,10 @@
     // long line wraps onto the rows below).
     const end = Math.max(Math.ceil((at + 1) / COLUMNS), Math.ceil((line.start + 1) / COLUMNS)) * COLUMNS;
     line.text = plainText(line.start, end);
-    line.lastRow = end / COLUMNS - 1;
+    line.rows = [];
+    for (let r = Math.floor(line.start / COLUMNS); r < end / COLUMNS; ++r) {
+      line.rows.push([r, plainText(r * COLUMNS, (r + 1) * COLUMNS)]);
+    }
   }
 
   function describe() {
@@ -179,10 +182,9 @@
     if (onTitle(shown.glyphs)) parts.set('title', 'KEYLEXICONS.');
     if (line !== null && !shown.cursor[0]) {
       if (enterTaken) words.push(line.text === '' ? 'Nothing typed.' : 'Typed: ' + line.text + '.');
-      // The rows of the prompt and the line were said as it was typed.
-      for (let r = Math.floor(line.start / COLUMNS); r <= line.lastRow; ++r) {
-        said.set(r, plainText(r * COLUMNS, (r + 1) * COLUMNS));
-      }
+      // The rows of the prompt and the line, as they were while it was typed,
+      // count as said: what the program wrote there since (a stop) is new.
+      for (const [r, text] of line.rows) said.set(r, text);
       line = null;
       enterTaken = false;
     }
@@ -593,6 +595,7 @@
   const kilobytes = (n) => Math.round(n / 1024).toLocaleString('en');
 
   function showProgress(received, total) {
+    if (!loadProblem.hidden) return;  // what failed stays said
     if (total > 0) {
       loadingBar.max = total;
       loadingBar.value = Math.min(received, total);
