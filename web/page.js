@@ -221,8 +221,9 @@
 
   const queue = [];
   let wake = null;
-  // A paste in progress: its keys ring the bell at most once.
-  let pasteKeysLeft = 0;
+  // A paste in progress, until the program waits for a key again: its keys
+  // ring the bell at most once.
+  let pasting = false;
   let pasteRang = false;
 
   function queueKey(key, code, mods) {
@@ -293,7 +294,7 @@
       }
     },
     bell() {
-      if (pasteKeysLeft > 0) {
+      if (pasting) {
         if (pasteRang) return;
         pasteRang = true;
       }
@@ -312,15 +313,10 @@
       }
     },
     queuedKeys() { return queue.length; },
-    takeKey() {
-      if (pasteKeysLeft > 0) --pasteKeysLeft;
-      return queue.shift() || '';
-    },
-    discardKeys() {
-      queue.length = 0;
-      pasteKeysLeft = 0;
-    },
+    takeKey() { return queue.shift() || ''; },
+    discardKeys() { queue.length = 0; },
     waitForKey(ms) {
+      pasting = false;
       return new Promise((resolve) => {
         wake = () => {
           if (timedWait !== null) {
@@ -431,6 +427,7 @@
     if (ended) return;
     const text = (event.clipboardData ? event.clipboardData.getData('text/plain') : '').split(/\r\n|\r|\n/)[0];
     let count = 0;
+    pasting = true;
     pasteRang = false;
     for (const character of text) {
       if (count === LINE_LIMIT) break;
@@ -438,7 +435,6 @@
       queueKey(character, '', '');
       ++count;
     }
-    pasteKeysLeft = queue.length;
   }
   screen.addEventListener('paste', onPaste);
 

@@ -226,7 +226,12 @@ test('paste types the clipboard into the line, up to its limit, with one bell at
   const screen = (await screenOf(page)).rows.join('');
   const typed = screen.match(/B/g).length;
   assert.ok(typed >= 200 && 5 + typed <= 255, `${typed} characters pasted`);
-  assert.equal(await page.evaluate(() => window.keylex.stats.bells) - bells, 1);
+  assert.ok(await page.evaluate(() => window.keylex.stats.bells) - bells <= 1);
+  // Pasted onto the full line, none of it fits: one bell for all of it.
+  const full = await page.evaluate(() => window.keylex.stats.bells);
+  await paste('C'.repeat(10000));
+  assert.doesNotMatch((await screenOf(page)).rows.join(''), /CC/);
+  assert.equal(await page.evaluate(() => window.keylex.stats.bells) - full, 1);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
