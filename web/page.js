@@ -625,7 +625,9 @@
     if (document.activeElement === screen || document.activeElement === document.body) loadRetry.focus();
   }
 
-  // keylexicons.wasm as a stream that reports its progress.
+  // keylexicons.wasm, its progress shown as a copy of its body arrives (the
+  // response itself is compiled as it streams in, and the browser keeps the
+  // compiled code for the next visit).
   async function fetchProgram() {
     const response = await fetch('keylexicons.wasm', { credentials: 'same-origin' });
     if (!response.ok) throw new Error('HTTP ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
@@ -633,16 +635,27 @@
     // are not compressed.
     const length = Number(response.headers.get('Content-Length'));
     const total = response.headers.get('Content-Encoding') || !(length > 0) ? 0 : length;
-    let received = 0;
     showProgress(0, total);
-    const counting = new TransformStream({
-      transform(chunk, controller) {
-        received += chunk.byteLength;
+    const reader = response.clone().body.getReader();
+    (async () => {
+      for (let received = 0; ;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        received += value.byteLength;
         showProgress(received, total);
-        controller.enqueue(chunk);
-      },
+      }
+    })().catch(() => {});  // a failure shows where the program is compiled
+    return response;
+  }
+
+  // A server that does not send the program as application/wasm: compiled
+  // from its bytes instead of as it streams in.
+  function compileProgram(response, imports) {
+    return WebAssembly.instantiateStreaming(response, imports).catch(async (error) => {
+      if (!(error instanceof TypeError) || !/MIME/.test(error.message)) throw error;
+      const again = await fetch('keylexicons.wasm', { credentials: 'same-origin' });
+      return WebAssembly.instantiate(await again.arrayBuffer(), imports);
     });
-    return new Response(response.body.pipeThrough(counting), { headers: { 'Content-Type': 'application/wasm' } });
   }
   let programFetch = fetchProgram();
   programFetch.catch(() => {});  // handled where it is used
@@ -651,7 +664,7 @@
     const attempt = () => {
       const fetched = programFetch || fetchProgram();
       programFetch = null;
-      fetched.then((response) => WebAssembly.instantiateStreaming(response, imports))
+      fetched.then((response) => compileProgram(response, imports))
         .then((result) => receiveInstance(result.instance, result.module),
               (error) => loadFailed('keylexicons.wasm', error, attempt));
     };
