@@ -30,8 +30,10 @@
 
   // Figures for the tests and the web bench: when the first screen was shown,
   // when the last 64 were, and, for each key, the time from its keydown to the frame that showed the
-  // screen it caused (as the browser's own clocks report them).
-  const stats = { firstPresentAt: null, presents: 0, presentTimes: [], keyToFrame: [], pendingKeyAt: null };
+  // screen it caused (as the browser's own clocks report them); the bells sounded.
+  const stats = {
+    firstPresentAt: null, presents: 0, presentTimes: [], keyToFrame: [], pendingKeyAt: null, bells: 0,
+  };
   // The cells as last presented, for the tests: characters and attributes.
   const shown = {
     glyphs: new Uint16Array(ROWS * COLUMNS), attrs: new Uint8Array(ROWS * COLUMNS), cursor: [0, 1, 1, 0],
@@ -57,9 +59,10 @@
 
   // One row as runs of equal attributes, each a span of its colours; a run of
   // full blocks and blanks alone is marked, so that page.css draws its blocks
-  // a little taller than a cell and no seam shows between rows. The text of a blinking run is in a span of its own,
-  // which blinks (page.css) while the run's background stays. When only the
-  // colours changed, the spans keep their text and take the new classes.
+  // a little taller than a cell and no seam shows between rows. The text of a
+  // blinking run is in a span of its own, which blinks (page.css) while the
+  // run's background stays. When only the colours changed, the spans keep
+  // their text and take the new classes.
   function drawRow(r, glyphs, attrs) {
     const start = r * COLUMNS;
     let text = '';
@@ -69,7 +72,8 @@
       attrKey += String.fromCharCode(attrs[start + c] + 256);
     }
     const row = rows[r];
-    if (row.text === text && row.attrs === attrKey) return;
+    if (row.text === text && row.attrs === attrKey) return false;
+    const textChanged = row.text !== text;
     const runs = [];
     let c = 0;
     while (c < COLUMNS) {
@@ -107,10 +111,11 @@
     row.attrs = attrKey;
     row.runEnds = runs.map((run) => run.to);
     row.blinks = runs.map((run) => run.className.includes(' k'));
+    return textChanged;
   }
 
   // The attributes as drawn: the program's, but for the title's logo in one
-  // colour under reduced motion.
+  // colour under reduced motion. True when some row's text changed.
   const drawnAttrs = new Uint8Array(ROWS * COLUMNS);
   function drawCells() {
     let attrs = shown.attrs;
@@ -128,7 +133,9 @@
       }
       attrs = drawnAttrs;
     }
-    for (let r = 0; r < ROWS; ++r) drawRow(r, shown.glyphs, attrs);
+    let textChanged = false;
+    for (let r = 0; r < ROWS; ++r) textChanged = drawRow(r, shown.glyphs, attrs) || textChanged;
+    return textChanged;
   }
   reducedMotion.addEventListener('change', drawCells);
 
@@ -268,10 +275,12 @@
       shown.attrs.set(attrs);
       shown.cursor = [visible, row, column, halfBlock];
       if (stats.firstPresentAt === null) programLoaded();
-      drawCells();
+      // The words are read again only when some text changed or the cursor
+      // came or went (the title's frames change only colours).
+      const wordsChanged = drawCells() || (visible !== 0) !== lastCursor.startsWith('v');
       // The cursor's element changes only when the cursor does.
       const attr = attrs[(row - 1) * COLUMNS + column - 1];
-      const where = visible ? row + ',' + column + ',' + halfBlock + ',' + (attr & 15) : '';
+      const where = visible ? 'v' + row + ',' + column + ',' + halfBlock + ',' + (attr & 15) : '';
       if (where !== lastCursor) {
         cursor.hidden = !visible;
         if (visible) {
@@ -282,7 +291,7 @@
         lastCursor = where;
       }
       noteLine();
-      if (describeTimer === null) describeTimer = setTimeout(describe, 250);
+      if (wordsChanged && describeTimer === null) describeTimer = setTimeout(describe, 250);
       ++stats.presents;
       stats.presentTimes.push(performance.now());
       if (stats.presentTimes.length > 64) stats.presentTimes.shift();
@@ -358,7 +367,6 @@
       });
     },
   };
-  stats.bells = 0;
 
   // ---- Keys ----
 
