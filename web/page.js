@@ -21,7 +21,7 @@
     row.className = 'row';
     row.setAttribute('aria-hidden', 'true');
     screen.appendChild(row);
-    rows.push({ element: row, text: '', attrs: '' });
+    rows.push({ element: row, text: '' });
   }
   const cursor = document.createElement('div');
   cursor.id = 'cursor';
@@ -63,17 +63,21 @@
   // blinking run is in a span of its own, which blinks (page.css) while the
   // run's background stays. When only the colours changed, the spans keep
   // their text and take the new classes.
+  const drawnGlyphs = new Uint16Array(ROWS * COLUMNS);
+  const drawnColours = new Uint16Array(ROWS * COLUMNS).fill(0xFFFF);  // none drawn yet
   function drawRow(r, glyphs, attrs) {
     const start = r * COLUMNS;
-    let text = '';
-    let attrKey = '';
-    for (let c = 0; c < COLUMNS; ++c) {
-      text += String.fromCharCode(glyphs[start + c]);
-      attrKey += String.fromCharCode(attrs[start + c] + 256);
+    let textChanged = false;
+    let coloursChanged = false;
+    for (let i = start; i < start + COLUMNS; ++i) {
+      if (drawnGlyphs[i] !== glyphs[i]) textChanged = true;
+      if (drawnColours[i] !== attrs[i]) coloursChanged = true;
     }
+    if (!textChanged && !coloursChanged) return false;
+    drawnGlyphs.set(glyphs.subarray(start, start + COLUMNS), start);
+    drawnColours.set(attrs.subarray(start, start + COLUMNS), start);
     const row = rows[r];
-    if (row.text === text && row.attrs === attrKey) return false;
-    const textChanged = row.text !== text;
+    const text = String.fromCharCode(...glyphs.subarray(start, start + COLUMNS));
     const runs = [];
     let c = 0;
     while (c < COLUMNS) {
@@ -108,7 +112,6 @@
       row.element.replaceChildren(fragment);
     }
     row.text = text;
-    row.attrs = attrKey;
     row.runEnds = runs.map((run) => run.to);
     row.blinks = runs.map((run) => run.className.includes(' k'));
     return textChanged;
@@ -690,7 +693,10 @@
     };
     document.body.appendChild(script);
   }
-  loadGlue();
+  // Once the page's other scripts have run, so that all they hand the
+  // program's Module is in place before the glue reads it.
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', loadGlue);
+  else loadGlue();
   Object.assign(window.keylex, { said: () => spoken.textContent, ended: () => ended });
   screen.focus();
 })();
