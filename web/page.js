@@ -456,21 +456,19 @@
   typing.addEventListener('keydown', onKeyDown);
   typing.addEventListener('paste', onPaste);
   typing.addEventListener('input', (event) => {
+    if (ended) {
+      typing.value = '';
+      return;
+    }
     if (event.inputType === 'deleteContentBackward') queueKey('Backspace', 'Backspace', '');
     for (const character of typing.value) queueKey(character, '', '');
     typing.value = '';
   });
   const frame = document.getElementById('frame');
-  const keyboardButton = document.getElementById('keyboard');
-  typing.addEventListener('focus', () => {
-    frame.classList.add('typing');
-    keyboardButton.setAttribute('aria-pressed', 'true');
-  });
-  typing.addEventListener('blur', () => {
-    frame.classList.remove('typing');
-    keyboardButton.setAttribute('aria-pressed', 'false');
-  });
-  keyboardButton.addEventListener('click', () => typing.focus());
+  // While it has the focus the screen shows it, as it does its own.
+  typing.addEventListener('focus', () => frame.classList.add('typing'));
+  typing.addEventListener('blur', () => frame.classList.remove('typing'));
+  document.getElementById('keyboard').addEventListener('click', () => typing.focus());
 
   // Alt and F10 released would open the browser's menu.
   screen.addEventListener('keyup', (event) => {
