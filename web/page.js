@@ -401,7 +401,7 @@
       return key === 'ArrowLeft' || key === 'ArrowRight' || code === 'KeyD';
     }
     if (event.ctrlKey && !event.altKey) {
-      if (event.shiftKey) return code === 'KeyI';
+      if (event.shiftKey) return code === 'KeyI' || ZOOM_CODES.has(code) || key === '+';  // Ctrl+plus
       return code === 'KeyL' || code === 'KeyD' || code === 'KeyH' || code === 'KeyJ' ||
              ZOOM_CODES.has(code) || key === '+' || key === '-' || key === '=' || key === '0';
     }

@@ -78,7 +78,7 @@ test('keys the program has no use for stay the browser\'s, and Tab leaves the sc
   await press(page, 'x');
   await watchKeys(page);
   const browserKeys = [
-    [[], 'F11'], [[], 'F12'], [['Control', 'Shift'], 'KeyI'], [['Control'], 'Equal'], [['Control'], 'Minus'],
+    [[], 'F11'], [[], 'F12'], [['Control', 'Shift'], 'KeyI'], [['Control'], 'Equal'], [['Control', 'Shift'], 'Equal'], [['Control'], 'Minus'],
     [['Control'], 'Digit0'], [['Control'], 'KeyL'], [['Alt'], 'KeyD'], [['Alt'], 'ArrowLeft'],
     [['Control'], 'KeyD'], [['Control'], 'KeyH'], [['Control'], 'KeyJ'], [[], 'ContextMenu'],
   ];
