@@ -58,8 +58,9 @@
   }
 
   // One row as runs of equal attributes, each a span of its colours; a run of
-  // full blocks and blanks alone is marked, so that page.css draws its blocks
-  // a little taller than a cell and no seam shows between rows. The text of a
+  // full blocks and blanks alone, or of box lines and blanks alone, is marked,
+  // so that page.css draws them a little over their cells' edges and no seam
+  // shows where they meet. The text of a
   // blinking run is in a span of its own, which blinks (page.css) while the
   // run's background stays. When only the colours changed, the spans keep
   // their text and take the new classes.
@@ -84,13 +85,17 @@
       const attr = attrs[start + c];
       const from = c;
       let blocks = 0;
+      let lines = 0;
       let others = 0;
       for (; c < COLUMNS && attrs[start + c] === attr; ++c) {
         const glyph = glyphs[start + c];
-        if (glyph === FULL_BLOCK) ++blocks; else if (glyph !== 32) ++others;
+        if (glyph === FULL_BLOCK) ++blocks;
+        else if (glyph >= 0x2500 && glyph <= 0x257F) ++lines;
+        else if (glyph !== 32) ++others;
       }
+      const drawing = others > 0 ? '' : blocks > 0 && lines === 0 ? ' fb' : lines > 0 && blocks === 0 ? ' bx' : '';
       runs.push({ from, to: c, className: 'f' + (attr & 15) + ' b' + ((attr >> 4) & 7) +
-                  (attr & 128 ? ' k' : '') + (blocks > 0 && others === 0 ? ' fb' : '') });
+                  (attr & 128 ? ' k' : '') + drawing });
     }
     const spans = row.element.children;
     const sameRuns = row.text === text && spans.length === runs.length &&

@@ -2,7 +2,7 @@
 // the keys that stay the browser's and the way out of the screen, the focus,
 // the end of a run, what a screen reader hears (the accessibility tree),
 // paste, phones, reduced motion and a hidden page, the program's loading and
-// its failure, the light scheme.
+// its failure, the light scheme, no seams between rows at twice the size.
 // node --test page_product_test.mjs, with KEYLEX_PAGE (the built page folder);
 // KEYLEX_CHROMIUM the browser.
 import { test, before, after } from 'node:test';
@@ -423,4 +423,81 @@ test('the page has a description and a light scheme around a screen that keeps i
   assert.equal(colours.screen, 'rgb(0, 0, 0)');
   assert.equal(colours.prompt, 'rgb(255, 85, 85)');  // "Press a key to begin..." in light red
   await page.close();
+});
+
+// The weakest pixel, as a fraction of the stroke's own brightness, down the
+// lines that cross from one row into the next: the middle of the logo's
+// blocks, and the strokes of the double box's vertical lines (found across
+// the middle of each ║). 1 where no seam shows; pixels read from a
+// screenshot drawn onto a canvas in the page.
+async function weakestJoin(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.drawImage(image, 0, 0);
+    const scale = image.width / window.innerWidth;
+    const brightness = (x, y) => {
+      const [r, g, b] = context.getImageData(Math.round(x), Math.round(y), 1, 1).data;
+      return r + g + b;
+    };
+    const { glyphs } = window.keylex.shown;
+    const rows = [...document.querySelectorAll('#screen .row')].map((row) => row.getBoundingClientRect());
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const cell = box.width / 80;
+    const at = (r, c) => glyphs[r * 80 + c];
+    const goesDown = new Set([0x2588, 0x2551, 0x2554, 0x2557]);
+    const comesFromAbove = new Set([0x2588, 0x2551, 0x255A, 0x255D]);
+    let weakest = { value: 1, where: 'no joins' };
+    for (let r = 0; r + 1 < 25; ++r) {
+      for (let c = 0; c < 80; ++c) {
+        if (!goesDown.has(at(r, c)) || !comesFromAbove.has(at(r + 1, c))) continue;
+        // Where the strokes are: bright across both cells, in their middle
+        // (a corner's vertical stroke, below or above its horizontal ones).
+        const across = (row, glyph, top) => {
+          const corner = glyph !== 0x2551 && glyph !== 0x2588;
+          return (rows[row].top + rows[row].height * (corner ? (top ? 0.85 : 0.15) : 0.5)) * scale;
+        };
+        const yTop = across(r, at(r, c), true);
+        const yBottom = across(r + 1, at(r + 1, c), false);
+        const xs = [];
+        for (let x = (box.left + c * cell) * scale; x < (box.left + (c + 1) * cell) * scale; ++x) xs.push(x);
+        const peakTop = Math.max(...xs.map((x) => brightness(x, yTop)));
+        const peakBottom = Math.max(...xs.map((x) => brightness(x, yBottom)));
+        const strokes = xs.filter((x) => brightness(x, yTop) >= 0.9 * peakTop &&
+                                         brightness(x, yBottom) >= 0.9 * peakBottom);
+        for (const x of strokes) {
+          const stroke = Math.min(brightness(x, yTop), brightness(x, yBottom));
+          const from = (rows[r].top + rows[r].height * 0.75) * scale;
+          const to = (rows[r + 1].top + rows[r + 1].height * 0.25) * scale;
+          for (let yy = from; yy <= to; ++yy) {
+            const value = brightness(x, yy) / stroke;
+            if (value < weakest.value) weakest = { value, where: `column ${c + 1}, rows ${r + 1}/${r + 2}` };
+          }
+        }
+      }
+    }
+    return weakest;
+  }, png);
+}
+
+test('no seam between rows at twice the size: the logo\'s blocks and the double box', { skip }, async () => {
+  for (const width of [777, 1000, 1234]) {
+    const page = await openPage((p) => Promise.all([p.setViewport({ width, height: 800, deviceScaleFactor: 2 }),
+      p.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }])]));
+    const logo = await weakestJoin(page);
+    assert.ok(logo.value > 0.9, `${width} px, the logo: ${JSON.stringify(logo)}`);
+    await press(page, 'x', '2');
+    await page.keyboard.type('MUFFINS');
+    await press(page, 'Enter');
+    const frame = await weakestJoin(page);
+    assert.notEqual(frame.where, 'no joins');
+    assert.ok(frame.value > 0.9, `${width} px, the double box: ${JSON.stringify(frame)}`);
+    await page.close();
+  }
 });
