@@ -129,7 +129,8 @@ web-test: web build $(WEB_TESTS)/node_modules/.installed
 	  KEYLEX_CHROMIUM=$(CHROMIUM) KEYLEX_PAGE=$(CURDIR)/build-web/web \
 	  KEYLEX_NATIVE_SCREEN=$(CURDIR)/$(BUILD)/tests/web/keylex_native_screen \
 	  KEYLEX_SCREENSHOT=$(WEB_SCREENSHOT) \
-	  node --test --test-reporter=tap $(WEB_TESTS)/page_test.mjs $(WEB_TESTS)/search_test.mjs; \
+	  node --test --test-reporter=tap $(WEB_TESTS)/page_test.mjs $(WEB_TESTS)/search_test.mjs \
+	    $(WEB_TESTS)/page_product_test.mjs; \
 	fi
 
 # The page's figures in headless Chromium (bench/README.md).

@@ -6,10 +6,12 @@
 // - key to frame: from a key's keydown to the animation frame after the
 //   screen it caused was presented (goal: one frame, 16 ms), F1 pressed again
 //   and again on the key selection screen, median and worst;
-// - processor time while the program waits on the title, on the menu and on
-//   the key selection screen (which polls), as
-//   the renderer's task time (CDP Performance.getMetrics TaskDuration) over an
-//   idle span, in per cent of that span;
+// - processor time while the program waits on each screen: the title, the
+//   menu, a prompt (its cursor blinking), option 2's answer, the key selection
+//   screen (which polls; its word blinks), and the blank screen after the end
+//   of a run, as the renderer's task time (CDP Performance.getMetrics
+//   TaskDuration) over an idle span, in per cent of that span (goal: at most
+//   2 % on the title, 1 % on the others);
 // - the word search, from the form's submit to the list drawn, for a number
 //   (its spellings) and a word (its number): goal 16 ms;
 // - the bytes a first visit downloads, file by file: the files' sizes and
@@ -57,8 +59,12 @@ try {
   const loadToTitle = await page.evaluate(() => window.keylex.stats.firstPresentAt);
   rows.push(['page load to title', `${loadToTitle.toFixed(0)} ms`, '']);
   await page.waitForFunction(() => window.keylex.wordData.ready, { timeout: 30000 });
-  rows.push(['processor while waiting on the title', `${(await busyPercent()).toFixed(2)} %`,
-             `over ${idleMs} ms`]);
+  const idleRow = async (screen, goal) => {
+    const busy = await busyPercent();
+    rows.push([`processor while waiting: ${screen}`, `${busy.toFixed(2)} %`,
+               `${busy <= goal ? 'ok' : 'MISS'} (goal ${goal} %) over ${idleMs} ms`]);
+  };
+  await idleRow('title', 2);
   const frames = await page.evaluate(() => window.keylex.stats.presentTimes.slice(-11));
   const steps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
   rows.push(['title colour step, median', `${steps[Math.floor(steps.length / 2)].toFixed(1)} ms`,
@@ -68,8 +74,19 @@ try {
   await page.keyboard.press('x');
   await waitForRow(page, 14, '2 - Convert');
   await sleep(300);
-  rows.push(['processor while waiting on the menu', `${(await busyPercent()).toFixed(2)} %`,
-             `over ${idleMs} ms`]);
+  await idleRow('menu', 1);
+
+  await page.keyboard.press('2');
+  await waitForRow(page, 6, 'telephone number');
+  await sleep(300);
+  await idleRow('prompt (option 2)', 1);
+  await page.keyboard.type('MUFFINS');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 16, '6833467');
+  await sleep(300);
+  await idleRow("option 2's answer", 1);
+  await page.keyboard.press('x');
+  await waitForRow(page, 14, '2 - Convert');
 
   await page.keyboard.press('1');
   await sleep(200);
@@ -77,8 +94,7 @@ try {
   await page.keyboard.press('Enter');
   await waitForRow(page, 16, 'F1');
   await sleep(300);
-  rows.push(['processor on the key selection screen', `${(await busyPercent()).toFixed(2)} %`,
-             `over ${idleMs} ms (it polls every 20 ms)`]);
+  await idleRow('key selection', 1);
   await page.evaluate(() => { window.keylex.stats.keyToFrame.length = 0; });
   for (let i = 0; i < presses; ++i) {
     await page.keyboard.press('F1');
@@ -89,6 +105,15 @@ try {
   rows.push(['key to frame (F1), median', `${median.toFixed(1)} ms`,
              `${median <= 16 ? 'ok' : 'MISS'} (goal 16 ms)`]);
   rows.push(['key to frame (F1), worst', `${times[times.length - 1].toFixed(1)} ms`, `${presses} presses`]);
+
+  // The blank screen after the end of a run (Esc, Esc), the focus on the
+  // button that starts the next.
+  await page.keyboard.press('Escape');
+  await waitForRow(page, 14, '2 - Convert');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#ended:not([hidden])');
+  await sleep(300);
+  await idleRow('after the end of a run', 1);
 
   // The word search: the form's whole handler, the program's command line on
   // the unpacked lists and the list drawn, timed on the page, both ways.

@@ -116,7 +116,10 @@ std::string Console::PollKey() {
   const bool spinning = idle_revision_ == screen_.revision();
   if (!HoldsReportedKey()) Present();
   for (;;) {
-    std::optional<Key> key = NextKey(spinning ? kIdlePollWait : kNoWait);
+    // Spinning, with no key held back: the port may wait until a key comes.
+    std::optional<Key> key = spinning && unread_.empty()
+                                 ? platform_.keys->NextKeyWhileIdle(kIdlePollWait)
+                                 : NextKey(spinning ? kIdlePollWait : kNoWait);
     if (!key || key->kind == KeyKind::kNoCode) {
       idle_revision_ = screen_.revision();
       return "";

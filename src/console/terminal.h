@@ -54,6 +54,13 @@ class KeySource {
   // without a code are returned too (Key::NoCode()): dropping them is the
   // console's rule. Throws EndOfInput when no key can ever come.
   virtual std::optional<Key> NextKey(std::chrono::milliseconds timeout) = 0;
+  // The wait of a caller that polls again and again with nothing drawn between
+  // its polls (Console::PollKey spinning): as NextKey, but a port may wait
+  // longer than `timeout`, up to the next key, since the caller does nothing
+  // between two empty polls that could be seen.
+  virtual std::optional<Key> NextKeyWhileIdle(std::chrono::milliseconds timeout) {
+    return NextKey(timeout);
+  }
   // Discards every key that is waiting (type-ahead), without waiting.
   virtual void Discard() = 0;
   // The time on the clock that NextKey's timeouts run on: the steady clock,

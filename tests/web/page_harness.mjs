@@ -28,7 +28,9 @@ export async function servePage(pageFolder) {
       const body = await readFile(file);
       served.bytes += body.length;
       served.files[path.basename(file)] = body.length;
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Content-Length': body.length,
+      });
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -67,4 +69,39 @@ export async function waitForRow(page, row, text, timeout = 10000) {
     const { rows } = await screenOf(page);
     throw new Error(`row ${row} never showed ${JSON.stringify(text)}; the screen:\n${rows.join('\n')}\n${error}`);
   });
+}
+
+// Opens the page at `url` in a new tab and waits for the title; `prepare`
+// runs on the tab before it loads (viewport, media features, interception).
+// The tab's page errors are collected in page.errors.
+export async function openTitle(browser, url, prepare = async (page) => {
+  await page.setViewport({ width: 1100, height: 900 });
+}) {
+  const page = await browser.newPage();
+  await prepare(page);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.errors = errors;
+  await page.goto(url);
+  await waitForRow(page, 24, 'Press a key to begin...');
+  return page;
+}
+
+// Waits until the program has taken every queued key, then a little for it
+// to draw what they led to.
+export async function settle(page, ms = 150) {
+  await page.waitForFunction(() => window.keylex.queuedKeys() === 0);
+  await new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Presses keys named as puppeteer names them, "Ctrl+x" style for one modifier.
+export async function press(page, ...keys) {
+  for (const key of keys) {
+    const [modifier, name] = key.includes('+') && key.length > 1 ? key.split('+') : [null, key];
+    const held = { Ctrl: 'Control' }[modifier] || modifier;
+    if (held) await page.keyboard.down(held);
+    await page.keyboard.press(name);
+    if (held) await page.keyboard.up(held);
+  }
+  await settle(page);
 }

@@ -116,6 +116,12 @@ class BrowserKeys : public KeySource {
     }
   }
 
+  // A caller that spins on empty polls changes nothing between them: the page
+  // sleeps until a key comes instead of waking the program 50 times a second.
+  std::optional<Key> NextKeyWhileIdle(std::chrono::milliseconds) override {
+    return NextKey(std::chrono::milliseconds(-1));
+  }
+
   void Discard() override { keylex_page_discard_keys(); }
 
  private:
