@@ -348,6 +348,9 @@ test('the title stops cycling while the page is hidden and goes on where it was'
 
 test('loading: progress while the program arrives, the font asked for at once', { skip }, async () => {
   const page = await browser.newPage();
+  // The files from the network, not from the service worker an earlier
+  // visit installed.
+  await page.setBypassServiceWorker(true);
   await page.setViewport({ width: 1100, height: 900 });
   await page.emulateNetworkConditions({ download: 300 * 1024, upload: 300 * 1024, latency: 20 });
   await page.goto(server.url, { waitUntil: 'domcontentloaded' });
@@ -382,6 +385,7 @@ test('loading: progress while the program arrives, the font asked for at once', 
 test('a program file that fails to load is named, with a button that tries again', { skip }, async () => {
   for (const [file, failure] of [['keylexicons.wasm', 'abort'], ['keylexicons.wasm', 404], ['keylexicons.js', 404]]) {
     const page = await browser.newPage();
+    await page.setBypassServiceWorker(true);
     await page.setViewport({ width: 1100, height: 900 });
     await page.setRequestInterception(true);
     let failing = true;
