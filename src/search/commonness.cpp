@@ -1,6 +1,6 @@
-// The word costs come from a table generated at build time from a
-// part-of-speech lexicon of a newspaper corpus (tools/word_costs.cpp), kept as
-// one block of letters and two arrays, so that it needs no relocation at start.
+// The word costs come from a table generated at build time from a trigram
+// language model (tools/word_costs.cpp), kept as one block of letters and
+// arrays, so that it needs no relocation at start.
 #include "search/commonness.h"
 
 #include <algorithm>
@@ -16,23 +16,25 @@
 
 namespace keylex {
 
+static_assert(kCountedWordCount < kNotModelled);
+
 std::uint16_t UncountedWordCost(int level) {
-  // A word of the corpus seen once costs about 1343; the words of each scowl
-  // level that the corpus lacks are taken to be rarer than that, the more so
-  // the higher the level.
+  // The model's rarest words cost about 2,100; the words of each scowl level
+  // that it lacks are taken to be about as rare, the more so the higher the
+  // level.
   constexpr struct {
     int level;
     std::uint16_t cost;
-  } kCosts[] = {{10, 1350}, {20, 1380}, {35, 1420}, {40, 1460}, {50, 1500},
-                {55, 1530}, {60, 1560}, {70, 1600}, {80, 1700}};
-  if (level == 0) return 1500;
+  } kCosts[] = {{10, 1700}, {20, 1750}, {35, 1800}, {40, 1850}, {50, 1900},
+                {55, 1950}, {60, 2000}, {70, 2050}, {80, 2150}};
+  if (level == 0) return 1900;
   for (const auto& step : kCosts) {
     if (level <= step.level) return step.cost;
   }
-  return 1800;
+  return 2250;
 }
 
-std::uint16_t WordCost(std::string_view word, int level) {
+std::uint16_t ModelledWord(std::string_view word) {
   // Word i is kCountedLetters[kCountedStarts[i], kCountedStarts[i + 1] - 1);
   // the last ends before the literal's own NUL.
   const auto text = [](std::size_t i) {
@@ -50,8 +52,27 @@ std::uint16_t WordCost(std::string_view word, int level) {
       high = mid;
     }
   }
-  if (low < kCountedWordCount && text(low) == word) return kCountedCosts[low];
-  return UncountedWordCost(level);
+  if (low < kCountedWordCount && text(low) == word) return static_cast<std::uint16_t>(low);
+  return kNotModelled;
 }
+
+std::uint16_t WordCost(std::string_view word, int level) {
+  const std::uint16_t id = ModelledWord(word);
+  return id == kNotModelled ? UncountedWordCost(level) : kCountedCosts[id];
+}
+
+int BackoffCost(std::uint16_t first) {
+  return first < kCountedWordCount ? kBackoffCosts[first] : 0;
+}
+
+int PairGain(std::uint16_t first, std::uint16_t second) {
+  if (first >= kCountedWordCount || second >= kCountedWordCount) return 0;
+  const std::uint16_t* begin = kPairSeconds + kPairStarts[first];
+  const std::uint16_t* end = kPairSeconds + kPairStarts[first + 1];
+  const std::uint16_t* at = std::lower_bound(begin, end, second);
+  return at != end && *at == second ? kPairGains[at - kPairSeconds] : 0;
+}
+
+std::uint64_t WordCostsStamp() { return kWordCostsStamp; }
 
 }  // namespace keylex

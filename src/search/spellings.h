@@ -4,6 +4,7 @@
 #define KEYLEX_SEARCH_SPELLINGS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct WordMatch {
   int start = 0;
   int cost = 0;
   std::string_view word;
+  std::uint16_t model = 0xffff;  // ModelledWord(word): kNotModelled when none
 };
 
 // What a spelling costs, in the hundredths of a nat of WordCost(); the

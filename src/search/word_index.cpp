@@ -51,7 +51,13 @@ constexpr std::size_t PrefixWords(std::size_t n) {
 // Numbers are in the machine's byte order, which the header's order mark
 // tells: a file of another order is of another format.
 constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
-constexpr std::uint32_t kFormat = 1;
+// The format number holds a stamp of the word cost tables, as the costs in
+// a file are theirs: a program built with other tables takes the file for
+// one of another format.
+std::uint32_t Format() {
+  const std::uint64_t stamp = WordCostsStamp();
+  return 2u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+}
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kArrays = 10;
@@ -95,7 +101,7 @@ struct Header {
 Header ReadHeader(std::span<const std::byte> file) {
   if (file.size() < kAtKey) Damaged("index file: shorter than its header");
   if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 ||
-      Load<std::uint32_t>(file, kAtFormat) != kFormat ||
+      Load<std::uint32_t>(file, kAtFormat) != Format() ||
       Load<std::uint32_t>(file, kAtOrder) != kOrderMark ||
       Load<std::uint32_t>(file, kAtArrays) != kArrays) {
     Damaged("index file: another format");
@@ -188,7 +194,7 @@ class WordIndex::Reader {
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
-  std::uint16_t Cost(std::size_t w) const { return At(index_.costs_, w); }
+  std::uint32_t Cost(std::size_t w) const { return At(index_.costs_, w); }
 
   bool Dials(std::string_view word, std::string_view digits) const {
     if (word.size() != digits.size()) return false;
@@ -333,7 +339,9 @@ void WordIndex::Build() {
   auto built = std::make_unique<Built>();
   built->costs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
-    built->costs[i] = WordCost(AddedWord(order[i]), levels_[order[i]]);
+    const std::string_view word = AddedWord(order[i]);
+    built->costs[i] = std::min<std::uint32_t>(WordCost(word, levels_[order[i]]), kCostBits) |
+                      static_cast<std::uint32_t>(ModelledWord(word)) << 16;
   }
   for (std::size_t i = 0; i < kept; ++i) {
     levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
@@ -373,8 +381,7 @@ void WordIndex::Build() {
   };
   std::size_t groups = 0;
   for (std::size_t i = 0; i < kept; ++i) {
-    // Costs are below 2,000 (see WordCost()), far from the mark.
-    built->costs[i] = std::min<std::uint16_t>(built->costs[i], kLastOfGroup - 1);
+    // Costs are below 2,500 (see WordCost()), far from the mark.
     if (i + 1 == kept || !same_digits(i, i + 1)) {
       built->costs[i] |= kLastOfGroup;
       ++groups;
@@ -467,7 +474,7 @@ bool WordIndex::WriteFile(std::string_view key,
   const std::size_t header_size = RoundUp(sums_at + 8 * blocks, kBlock);
   std::vector<std::byte> header(header_size);
   std::memcpy(header.data(), kMagic, sizeof kMagic);
-  Store<std::uint32_t>(header, kAtFormat, kFormat);
+  Store<std::uint32_t>(header, kAtFormat, Format());
   Store<std::uint32_t>(header, kAtOrder, kOrderMark);
   Store<std::uint32_t>(header, kAtHeaderSize, static_cast<std::uint32_t>(header_size));
   Store<std::uint32_t>(header, kAtKeySize, static_cast<std::uint32_t>(key.size()));
@@ -577,8 +584,9 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
   // The words of the group that begins at word `first`, all starting at `start`.
   const auto add_group = [&](std::size_t first, int start) {
     for (std::size_t w = first;; ++w) {
-      const std::uint16_t cost = read.Cost(w);
-      matches.push_back({start, cost & ~kLastOfGroup, read.Word(w)});
+      const std::uint32_t cost = read.Cost(w);
+      matches.push_back({start, static_cast<int>(cost & kCostBits), read.Word(w),
+                         static_cast<std::uint16_t>(cost >> 16)});
       if (cost & kLastOfGroup) break;
     }
   };
@@ -646,7 +654,9 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
     for (std::size_t w = low; w < end; ++w) {
       const std::string_view word = read.Word(w);
       if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
-        matches.push_back({static_cast<int>(start), read.Cost(w) & ~kLastOfGroup, word});
+        const std::uint32_t cost = read.Cost(w);
+        matches.push_back({static_cast<int>(start), static_cast<int>(cost & kCostBits), word,
+                           static_cast<std::uint16_t>(cost >> 16)});
       }
     }
   }

@@ -100,7 +100,10 @@ class WordIndex {
 
   static constexpr std::uint32_t kNone = 0xffffffffu;
   // The mark in costs_ on the last word of a group; costs are far below it.
-  static constexpr std::uint16_t kLastOfGroup = 0x8000u;
+  // The word's number in the language model (ModelledWord()) stands in the
+  // top half.
+  static constexpr std::uint32_t kLastOfGroup = 0x8000u;
+  static constexpr std::uint32_t kCostBits = 0x7fffu;
 
   // Runs of up to kShortDigits digits are looked up directly, and runs of
   // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
@@ -144,7 +147,7 @@ class WordIndex {
   // with the same digits. Word w is letters_[starts_[w], starts_[w + 1]).
   Array<char> letters_;
   Array<std::uint32_t> starts_;
-  Array<std::uint16_t> costs_;  // WordCost() of each word, and the group mark
+  Array<std::uint32_t> costs_;  // WordCost() of each word, the group mark, its model number
   // The hash table of the groups: a group's first word, and the top byte of
   // its hash (never 0; 0 marks an empty slot), which spares most probes a
   // look at the word and an unsuccessful probe any look past the tags.
@@ -164,7 +167,7 @@ class WordIndex {
   struct Built {
     std::string letters;
     std::vector<std::uint32_t> starts, slots, short_groups, buckets;
-    std::vector<std::uint16_t> costs;
+    std::vector<std::uint32_t> costs;
     std::vector<std::uint8_t> tags;
     std::vector<std::uint64_t> prefixes[kPrefixTables];
   };
