@@ -2,6 +2,7 @@
 // language model (tools/word_costs.cpp), kept as one block of letters and
 // arrays, so that it needs no relocation at start.
 #include "search/commonness.h"
+#include "search/word_entry.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,17 +22,19 @@ static_assert(kCountedWordCount < kNotModelled);
 std::uint16_t UncountedWordCost(int level) {
   // The model's rarest words cost about 2,100; the words of each scowl level
   // that it lacks are taken to be about as rare, the more so the higher the
-  // level.
+  // level (fitted on the vanity numbers). An initialism is read letter by
+  // letter and costs less than a rare word.
   constexpr struct {
     int level;
     std::uint16_t cost;
-  } kCosts[] = {{10, 1700}, {20, 1750}, {35, 1800}, {40, 1850}, {50, 1900},
-                {55, 1950}, {60, 2000}, {70, 2050}, {80, 2150}};
-  if (level == 0) return 1900;
+  } kCosts[] = {{10, 2025}, {20, 2075}, {35, 2125}, {40, 2175}, {50, 2225},
+                {55, 2275}, {60, 2325}, {70, 2375}, {80, 2475}};
+  if (level == 0) return 2225;
+  if (level == kInitialismLevel) return 1175;
   for (const auto& step : kCosts) {
     if (level <= step.level) return step.cost;
   }
-  return 2250;
+  return 2575;
 }
 
 std::uint16_t ModelledWord(std::string_view word) {
@@ -58,7 +61,10 @@ std::uint16_t ModelledWord(std::string_view word) {
 
 std::uint16_t WordCost(std::string_view word, int level) {
   const std::uint16_t id = ModelledWord(word);
-  return id == kNotModelled ? UncountedWordCost(level) : kCountedCosts[id];
+  if (id == kNotModelled) return UncountedWordCost(level);
+  // An initialism the model knows costs what it gives, or less.
+  return level == kInitialismLevel ? std::min(kCountedCosts[id], UncountedWordCost(level))
+                                   : kCountedCosts[id];
 }
 
 int BackoffCost(std::uint16_t first) {

@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+#include "search/commonness.h"
 #include "search/word_entry.h"
 
 namespace keylex {
@@ -92,6 +93,12 @@ struct Deviation {
   int index;
 };
 
+// A pair of words the model holds: the second's match, and the pair's gain.
+struct Pair {
+  int second;
+  int gain;
+};
+
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
@@ -112,6 +119,9 @@ struct Workspace {
   std::string pieces;
   std::vector<Piece> separators;         // 4 a position: see Ranker::MakePieces()
   std::vector<std::uint32_t> word_text;  // by match
+  // The pairs the model holds among the matches (Ranker::FindPairs()).
+  std::vector<int> pair_begin, pair_state;
+  std::vector<Pair> pairs;
   std::vector<char> text;                // where spellings are written
 };
 
@@ -164,7 +174,7 @@ class Ranker {
       w_.heap.pop_back();
       KeepPath(taken.spelling);
       AddDeviations(taken);
-      if (HasWords(taken.rank)) {
+      if (HasWords(taken.rank) && OnlyWay(taken.spelling)) {
         spelling = taken.spelling;
         return true;
       }
@@ -213,7 +223,12 @@ class Ranker {
   // so that a kept last digit meets no word); the digit-first one there has
   // no path.
   static int StateOf(int position, int kind) { return 2 * position + kind; }
-  static int PositionOf(int state) { return state / 2; }
+  // A pair state's position is its word's start; every source of it is
+  // that word.
+  int PositionOf(int state) const {
+    if (state <= start_) return state / 2;
+    return matches_[w_.sources[w_.begin[state]].match].start;
+  }
 
   // The matches that can be used, by the position they start at: a counting
   // sort, the matches of one start in their given order.
@@ -329,9 +344,55 @@ class Ranker {
     return past <= static_cast<int>(kLongestOverrun);
   }
 
+  // The pairs of matches the model holds, the second starting where the first
+  // ends: w_.pair_begin[m] to w_.pair_begin[m + 1] in w_.pairs for match m. A
+  // match that is the second of some pair gets a state of its own
+  // (w_.pair_state), whose sources are its own, so that what follows it is
+  // ranked after it whichever word came before.
+  void FindPairs() {
+    const std::size_t count = matches_.size();
+    w_.pair_begin.assign(count + 1, 0);
+    w_.pairs.clear();
+    w_.pair_state.assign(count, -1);
+    pair_states_ = 0;
+    for (int m = 0; m < static_cast<int>(count); ++m) {
+      w_.pair_begin[static_cast<std::size_t>(m)] = static_cast<int>(w_.pairs.size());
+      const WordMatch& first = matches_[m];
+      const int end = first.start + static_cast<int>(first.word.size());
+      if (!Usable(first) || end >= length_) continue;
+      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+        const int second = w_.starting[s];
+        const int gain = matches_[second].word == first.word
+                             ? kRepeatedWordGain
+                             : PairGain(first.model, matches_[second].model) * kPairWeight / 100;
+        if (gain == 0 && !AfterWordOnly(matches_[second])) continue;
+        w_.pairs.push_back(Pair{second, gain});
+        if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
+      }
+    }
+    w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
+  }
+
+  // Whether `match` runs past the end covering fewer than
+  // kShortestOverlongCover digits, which it may only after another word: it
+  // is then a source of its own state alone, which only words lead to.
+  bool AfterWordOnly(const WordMatch& match) const {
+    return length_ - match.start < static_cast<int>(kShortestOverlongCover) &&
+           match.start + static_cast<int>(match.word.size()) > length_;
+  }
+
+  // The gain of the pair of matches `first` `second`; 0 when not held.
+  int GainOf(int first, int second) const {
+    for (int p = w_.pair_begin[first]; p < w_.pair_begin[first + 1]; ++p) {
+      if (w_.pairs[p].second == second) return w_.pairs[p].gain;
+    }
+    return 0;
+  }
+
   // Every state's sources and best path, from the end to the start.
   void MakeSources() {
-    const std::size_t states = static_cast<std::size_t>(start_ + 1);
+    FindPairs();
+    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
     w_.sources.clear();
     w_.firsts.clear();
     w_.begin.resize(states);
@@ -354,18 +415,16 @@ class Ranker {
                   Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
-      const int word_first = BeginState();
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
         const int match = w_.starting[s];
-        const WordMatch& word = matches_[match];
-        const int end = std::min(length_, position + static_cast<int>(word.word.size()));
-        int cost = word.cost + kWordCost;
-        const int past = position + static_cast<int>(word.word.size()) - length_;
-        if (past > 0) cost += past * kOverrunLetter;
-        const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
-        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst), letters);
-        AddSource(match, end - position, RankOf(cost + BreakCost(end, false), 1),
-                  StateOf(end, kDigitFirst), letters);
+        if (w_.pair_state[match] < 0) continue;
+        const int own = BeginState();
+        AddWordSources(match, position);
+        EndState(w_.pair_state[match], own);
+      }
+      const int word_first = BeginState();
+      for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
+        if (!AfterWordOnly(matches_[w_.starting[s]])) AddWordSources(w_.starting[s], position);
       }
       EndState(StateOf(position, kWordFirst), word_first);
     }
@@ -374,6 +433,49 @@ class Ranker {
       AddSource(kNoSegment, 0, 0, StateOf(0, kind), Piece{});
     }
     EndState(start_, start);
+  }
+
+  // The sources of word `match` at `position`: before any word (the model's
+  // backoff from it added), before kept digits, at the end, and before each
+  // word it makes a pair with (the pair's gain taken off).
+  void AddWordSources(int match, int position) {
+    const WordMatch& word = matches_[match];
+    const int end = std::min(length_, position + static_cast<int>(word.word.size()));
+    int cost = word.cost + kWordCost;
+    const int past = position + static_cast<int>(word.word.size()) - length_;
+    if (past > 0) cost += past * kOverrunLetter;
+    const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
+    const int length = end - position;
+    const int before_word = end < length_ ? cost + BackoffCost(word.model) * kBackoffWeight / 100 : cost;
+    AddSource(match, length, RankOf(before_word, 1), StateOf(end, kWordFirst), letters);
+    AddSource(match, length, RankOf(cost + BreakCost(end, false), 1), StateOf(end, kDigitFirst),
+              letters);
+    for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
+      const Pair pair = w_.pairs[p];
+      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
+                w_.pair_state[pair.second], letters);
+    }
+  }
+
+  // Whether the path of `spelling` is the one way of its words to be taken:
+  // a word followed by one it makes a pair with through the state of any
+  // word, rather than the second's own state, is another way to the same
+  // spelling, which costs more; it is passed over.
+  bool OnlyWay(int spelling) const {
+    if (w_.pairs.empty()) return true;
+    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    int before = kDigit;
+    bool any_word_next = false;
+    for (int position = 0; position < length_;) {
+      const Source& source = w_.sources[TakeSource(walk)];
+      if (source.match >= 0 && before >= 0 && any_word_next && GainOf(before, source.match) > 0) {
+        return false;
+      }
+      before = source.match;
+      any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
+      position += source.length;
+    }
+    return true;
   }
 
   int BeginState() const { return static_cast<int>(w_.sources.size()); }
@@ -598,6 +700,7 @@ class Ranker {
   int length_;
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
+  int pair_states_ = 0;  // the states of the second words of pairs, after start_
   Workspace& w_;
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them

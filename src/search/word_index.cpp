@@ -258,7 +258,7 @@ void WordIndex::Add(std::string_view list, int level) {
     if (folded_.size() < shortest_ || !KeepsWord(folded_, level)) return;
     added_letters_.append(folded_);
     added_starts_.push_back(static_cast<std::uint32_t>(added_letters_.size()));
-    levels_.push_back(static_cast<std::uint8_t>(level));
+    levels_.push_back(static_cast<std::uint8_t>(EntryLevel(line, level)));
     longest_ = std::max(longest_, folded_.size());
   });
 }
@@ -623,12 +623,16 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
   // The words that may run past the end. The words whose digits begin with
   // the run from `start` to the end stand together; those with 1 to
   // kLongestOverrun letters more run on.
-  for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
+  // A run of three digits: the buckets of the ten fours it begins.
+  static_assert(kShortestOverlongAfterWord + 1 == kShortestOverlongCover);
+  for (std::size_t start = 0; start + kShortestOverlongAfterWord <= digits.size(); ++start) {
     const std::string_view rest = digits.substr(start);
     // A word that runs on has more letters than the run has digits.
-    if (!read.MayBegin(rest)) continue;
-    const std::size_t bucket = DigitValue(rest.substr(0, 4));
-    const std::size_t first = read.At(buckets_, bucket), last = read.At(buckets_, bucket + 1);
+    if (rest.size() >= kShortestOverlongCover && !read.MayBegin(rest)) continue;
+    const bool three = rest.size() < kShortestOverlongCover;
+    const std::size_t bucket = three ? 10 * DigitValue(rest) : DigitValue(rest.substr(0, 4));
+    const std::size_t first = read.At(buckets_, bucket),
+                      last = read.At(buckets_, bucket + (three ? 10 : 1));
     if (first > last || last > words) Damaged("index file: a bucket out of bounds");
     // The first word whose digits do not sort before `rest`, then the first
     // that sorts after; only the lengths of those between are read on.
