@@ -1,5 +1,5 @@
 # Writes the page folder's copyright file: the program's licence, that of the
-# word costs compiled into it, then the licence of the font the page serves, as
+# word and pair costs compiled into it (from the language model), then the licence of the font the page serves, as
 # its Debian package states it.
 # -DLICENSE=... -DWORD_COSTS=... -DFONT_COPYRIGHT=... -DOUTPUT=...
 file(READ ${LICENSE} program_licence)
@@ -8,7 +8,7 @@ file(READ ${FONT_COPYRIGHT} font_licence)
 file(WRITE ${OUTPUT}
   "The KEYLEXICONS page\n\n${program_licence}\n"
   "----------------------------------------------------------------------\n"
-  "keylexicons.wasm holds the table of word costs described here:\n\n"
+  "keylexicons.wasm holds the tables of word and pair costs described here:\n\n"
   "${word_costs_licence}\n"
   "----------------------------------------------------------------------\n"
   "keylex-mono.woff, the page's font, is DejaVu Sans Mono from the Debian\n"

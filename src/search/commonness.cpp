@@ -1,12 +1,15 @@
 // The word costs come from a table generated at build time from a trigram
 // language model (tools/word_costs.cpp), kept as one block of letters and
-// arrays, so that it needs no relocation at start.
+// arrays of small numbers (costs in tens, backoffs in twos, gains in eights of
+// hundredths of a nat), so that it needs no relocation at start and adds
+// little to what the page downloads.
 #include "search/commonness.h"
 #include "search/word_entry.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The letters are one long string literal, longer than the least the language
 // asks compilers to support; GCC and Clang take it.
@@ -38,46 +41,75 @@ std::uint16_t UncountedWordCost(int level) {
 }
 
 std::uint16_t ModelledWord(std::string_view word) {
-  // Word i is kCountedLetters[kCountedStarts[i], kCountedStarts[i + 1] - 1);
-  // the last ends before the literal's own NUL.
-  const auto text = [](std::size_t i) {
-    const std::size_t start = kCountedStarts[i];
-    const std::size_t end =
-        i + 1 < kCountedWordCount ? kCountedStarts[i + 1] - 1 : sizeof kCountedLetters - 2;
-    return std::string_view(kCountedLetters + start, end - start);
+  // The last block whose first word is not after `word`, then its words in
+  // turn; the letters end with the literal's own NUL after the last word's.
+  const std::size_t blocks = sizeof kBlockStarts / sizeof kBlockStarts[0];
+  const auto first_of = [](std::size_t block) {
+    return std::string_view(kCountedLetters + kBlockStarts[block]);
   };
-  std::size_t low = 0, high = kCountedWordCount;
+  std::size_t low = 0, high = blocks;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    if (text(mid) < word) {
+    if (first_of(mid) <= word) {
       low = mid + 1;
     } else {
       high = mid;
     }
   }
-  if (low < kCountedWordCount && text(low) == word) return static_cast<std::uint16_t>(low);
+  if (low == 0) return kNotModelled;
+  const std::size_t block = low - 1;
+  const char* at = kCountedLetters + kBlockStarts[block];
+  for (std::size_t i = block * kWordBlock; i < kCountedWordCount && i < (block + 1) * kWordBlock;
+       ++i) {
+    const std::string_view here(at);
+    if (here == word) return static_cast<std::uint16_t>(i);
+    if (here > word) break;
+    at += here.size() + 1;
+  }
   return kNotModelled;
 }
 
 std::uint16_t WordCost(std::string_view word, int level) {
   const std::uint16_t id = ModelledWord(word);
   if (id == kNotModelled) return UncountedWordCost(level);
+  const auto cost = static_cast<std::uint16_t>(10 * kCountedCosts[id]);
   // An initialism the model knows costs what it gives, or less.
-  return level == kInitialismLevel ? std::min(kCountedCosts[id], UncountedWordCost(level))
-                                   : kCountedCosts[id];
+  return level == kInitialismLevel ? std::min(cost, UncountedWordCost(level)) : cost;
 }
 
 int BackoffCost(std::uint16_t first) {
-  return first < kCountedWordCount ? kBackoffCosts[first] : 0;
+  return first < kCountedWordCount ? 2 * kBackoffCosts[first] : 0;
 }
 
-int PairGain(std::uint16_t first, std::uint16_t second) {
-  if (first >= kCountedWordCount || second >= kCountedWordCount) return 0;
-  const std::uint16_t* begin = kPairSeconds + kPairStarts[first];
-  const std::uint16_t* end = kPairSeconds + kPairStarts[first + 1];
-  const std::uint16_t* at = std::lower_bound(begin, end, second);
-  return at != end && *at == second ? kPairGains[at - kPairSeconds] : 0;
+PairList PairsOf(std::uint16_t first) {
+  if (first >= kCountedWordCount) return {};
+  // Where each word's pairs begin, worked out from the first words once a
+  // run (the table keeps only those, to stay small), then never changed.
+  static const std::vector<std::uint32_t> begins = [] {
+    std::vector<std::uint32_t> at(kCountedWordCount + 1, 0);
+    for (std::size_t p = 0; p < kPairCount; ++p) ++at[kPairFirsts[p] + 1u];
+    for (std::size_t w = 1; w <= kCountedWordCount; ++w) at[w] += at[w - 1];
+    return at;
+  }();
+  const std::uint32_t begin = begins[first];
+  return PairList{kPairSeconds + begin, kPairGains + begin, begins[first + 1u] - begin};
 }
+
+int PairList::GainOf(std::uint16_t second) const {
+  if (size == 0 || second < seconds[0] || second > seconds[size - 1]) return 0;
+  std::size_t low = 0, high = size;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (seconds[mid] < second) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low < size && seconds[low] == second ? 8 * gains[low] : 0;
+}
+
+int PairGain(std::uint16_t first, std::uint16_t second) { return PairsOf(first).GainOf(second); }
 
 std::uint64_t WordCostsStamp() { return kWordCostsStamp; }
 

@@ -5,6 +5,7 @@
 #ifndef KEYLEX_SEARCH_COMMONNESS_H_
 #define KEYLEX_SEARCH_COMMONNESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,6 +34,17 @@ int BackoffCost(std::uint16_t first);
 // after the first); 0 for a pair the table does not keep. The table keeps the
 // pairs that gain markedly and are likely as phrases.
 int PairGain(std::uint16_t first, std::uint16_t second);
+
+// The pairs the table keeps with `first` before: their second words, sorted,
+// and their gains; none for kNotModelled. For a caller that looks up many
+// second words after one first word.
+struct PairList {
+  const std::uint16_t* seconds = nullptr;
+  const std::uint8_t* gains = nullptr;  // in eights: GainOf() scales them
+  std::size_t size = 0;
+  int GainOf(std::uint16_t second) const;
+};
+PairList PairsOf(std::uint16_t first);
 
 // A stamp of the tables: what keeps costs made with them (an index file)
 // names it, so that a program with other tables does not take them.

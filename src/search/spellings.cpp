@@ -360,12 +360,25 @@ class Ranker {
       const WordMatch& first = matches_[m];
       const int end = first.start + static_cast<int>(first.word.size());
       if (!Usable(first) || end >= length_) continue;
+      const PairList held = first.model == kNotModelled ? PairList{} : PairsOf(first.model);
+      // The word again after it dials the same digits (as far as there are).
+      const std::string_view digits = std::string_view(number_.digits).substr(first_);
+      const std::size_t size = first.word.size();
+      const bool may_repeat =
+          digits.substr(first.start, size) ==
+          digits.substr(static_cast<std::size_t>(end), std::min<std::size_t>(size, length_ - end));
+      if (held.size == 0 && !may_repeat) continue;
       for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
         const int second = w_.starting[s];
-        const int gain = matches_[second].word == first.word
-                             ? kRepeatedWordGain
-                             : PairGain(first.model, matches_[second].model) * kPairWeight / 100;
-        if (gain == 0 && !AfterWordOnly(matches_[second])) continue;
+        const WordMatch& after = matches_[second];
+        const bool repeated = after.word.size() == first.word.size() &&
+                              (first.model != kNotModelled ? after.model == first.model
+                                                           : after.word == first.word);
+        const int gain = repeated ? kRepeatedWordGain
+                         : held.size == 0 || after.model == kNotModelled
+                             ? 0
+                             : held.GainOf(after.model) * kPairWeight / 100;
+        if (gain == 0) continue;
         w_.pairs.push_back(Pair{second, gain});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
       }
@@ -374,8 +387,9 @@ class Ranker {
   }
 
   // Whether `match` runs past the end covering fewer than
-  // kShortestOverlongCover digits, which it may only after another word: it
-  // is then a source of its own state alone, which only words lead to.
+  // kShortestOverlongCover digits, which it may only after a word it makes a
+  // pair with (BLUE-CROSS, RING-RING): it is then a source of its own state
+  // alone, which only such words lead to.
   bool AfterWordOnly(const WordMatch& match) const {
     return length_ - match.start < static_cast<int>(kShortestOverlongCover) &&
            match.start + static_cast<int>(match.word.size()) > length_;

@@ -579,7 +579,7 @@ template <bool kLazy>
 std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
-  matches.reserve(64);
+  matches.reserve(256);
   const std::size_t words = read.Words();
   // The words of the group that begins at word `first`, all starting at `start`.
   const auto add_group = [&](std::size_t first, int start) {

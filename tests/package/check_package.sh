@@ -55,7 +55,7 @@ grep -qx "Copyright: $holder" "$copyright" || fail "$copyright lacks 'Copyright:
 grep -qx "License: Expat" "$copyright" || fail "$copyright lacks 'License: Expat'"
 sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//' >"$root/terms.deb"
 # The word costs built into the program carry their lexicon's licence.
-grep -qx "License: CSTR-POSLEX" "$copyright" || fail "$copyright lacks the word costs' licence"
+grep -qx "License: BSD-2-clause" "$copyright" || fail "$copyright lacks the word costs' licence"
 sed '1,/^Copyright (c) /d' "$license" | sed '1{/^$/d}' >"$root/terms.license"
 cmp -s "$root/terms.deb" "$root/terms.license" ||
   fail "the licence terms in $copyright differ from $license: $(diff "$root/terms.license" "$root/terms.deb")"

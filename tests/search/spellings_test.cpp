@@ -306,7 +306,7 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
 // made from `matches`, best first, worked out the slow way: every path of kept
 // digits and words is costed by the charges of spellings.h (a word that runs
 // past the end covering fewer than kShortestOverlongCover digits only after
-// another word), and all of them are sorted by cost, words and the order of
+// a word it makes a pair with), and all of them are sorted by cost, words and the order of
 // their letters.
 std::vector<std::string> EverySpellingSorted(const std::string& digits,
                                              const std::vector<WordMatch>& matches) {
@@ -371,8 +371,11 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       Path word = path;
       const int covered = std::min(length - position, static_cast<int>(match.word.size()));
       if (covered < static_cast<int>(match.word.size()) &&
-          covered < static_cast<int>(kShortestOverlongCover) && !after_word) {
-        continue;
+          covered < static_cast<int>(kShortestOverlongCover)) {
+        // Only after a word it makes a pair with.
+        if (!after_word) continue;
+        const WordMatch& before = matches[static_cast<std::size_t>(path.segments.back())];
+        if (before.word != match.word && PairGain(before.model, match.model) == 0) continue;
       }
       word.segments.push_back(static_cast<int>(m));
       word.words += 1;
@@ -394,7 +397,7 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
   return texts;
 }
 
-// Words of equal cost (of one level and not in the newspaper corpus, or
+// Words of equal cost (of one level and not in the language model, or
 // joined in different ways to the same cost), words running past the end and
 // the kept digits between them give many spellings of one rank, whose order
 // only the letters decide; any number asked for gets the first of all of them,
@@ -457,7 +460,7 @@ TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
   }
 }
 
-// Every word of the corpus table is found, the first and the last included,
+// Every word of the model's table is found, the first and the last included,
 // and commoner words cost less.
 TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   EXPECT_LT(WordCost("the", 95), WordCost("cash", 95));
