@@ -69,9 +69,10 @@ std::uint16_t ModelledWord(std::string_view word) {
   return kNotModelled;
 }
 
-std::uint16_t WordCost(std::string_view word, int level) {
-  const std::uint16_t id = ModelledWord(word);
-  if (id == kNotModelled) return UncountedWordCost(level);
+std::uint16_t WordCost(std::string_view word, int level) { return CostOf(ModelledWord(word), level); }
+
+std::uint16_t CostOf(std::uint16_t id, int level) {
+  if (id >= kCountedWordCount) return UncountedWordCost(level);
   const auto cost = static_cast<std::uint16_t>(10 * kCountedCosts[id]);
   // An initialism the model knows costs what it gives, or less.
   return level == kInitialismLevel ? std::min(cost, UncountedWordCost(level)) : cost;

@@ -21,6 +21,10 @@ std::uint16_t ModelledWord(std::string_view word);
 // holds costs -ln P(word); any other word costs UncountedWordCost(level).
 std::uint16_t WordCost(std::string_view word, int level);
 
+// WordCost() of the word whose ModelledWord() is `id`: for a caller that
+// wants both, with one look-up.
+std::uint16_t CostOf(std::uint16_t id, int level);
+
 // The cost of a word the model does not hold, at `level`: more than a word it
 // holds rarely, the more the rarer its level.
 std::uint16_t UncountedWordCost(int level);

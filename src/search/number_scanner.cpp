@@ -201,8 +201,8 @@ std::vector<WordMatch> NumberScanner::Matches(std::size_t index) const {
   for (const Found& f : found_) {
     if (f.number != index) continue;
     const std::string_view word = std::string_view(letters_).substr(f.offset, f.length);
-    matches.push_back(
-        {static_cast<int>(f.start), WordCost(word, f.level), word, ModelledWord(word)});
+    const std::uint16_t model = ModelledWord(word);
+    matches.push_back({static_cast<int>(f.start), CostOf(model, f.level), word, model});
   }
   KeepDistinctMatches(matches);
   return matches;

@@ -340,8 +340,9 @@ void WordIndex::Build() {
   built->costs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
     const std::string_view word = AddedWord(order[i]);
-    built->costs[i] = std::min<std::uint32_t>(WordCost(word, levels_[order[i]]), kCostBits) |
-                      static_cast<std::uint32_t>(ModelledWord(word)) << 16;
+    const std::uint16_t model = ModelledWord(word);
+    built->costs[i] = std::min<std::uint32_t>(CostOf(model, levels_[order[i]]), kCostBits) |
+                      static_cast<std::uint32_t>(model) << 16;
   }
   for (std::size_t i = 0; i < kept; ++i) {
     levels_[i] = static_cast<std::uint8_t>(AddedWord(order[i]).size());
