@@ -41,14 +41,17 @@ else()
   find_package(Threads REQUIRED)
   add_executable(keylex_word_costs ${word_costs_source})
   target_link_libraries(keylex_word_costs PRIVATE PkgConfig::SPHINXBASE Threads::Threads)
-  set(word_costs_command keylex_word_costs)
+  set(word_costs_command $<TARGET_FILE:keylex_word_costs>)
   set(word_costs_depends keylex_word_costs)
 endif()
 set(word_costs_table ${CMAKE_BINARY_DIR}/generated/search/word_costs_table.inc)
 add_custom_command(
   OUTPUT ${word_costs_table}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/search
-  COMMAND ${word_costs_command} "${KEYLEX_LANGUAGE_MODEL}" ${word_costs_table}
+  # The library keeps a few small blocks of each model it reads to the end,
+  # which the sanitizer build's leak check would take for the tool's fault.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          ${word_costs_command} "${KEYLEX_LANGUAGE_MODEL}" ${word_costs_table}
           "${KEYLEX_COST_WORDS}"
   DEPENDS ${word_costs_depends} "${KEYLEX_LANGUAGE_MODEL}"
   COMMENT "Word and pair costs from ${KEYLEX_LANGUAGE_MODEL}")
