@@ -49,6 +49,8 @@ constexpr std::size_t kLongestPair = 10;
 constexpr std::size_t kMostPairs = 60000;
 // Every kWordBlock-th word's start is kept, to look words up by.
 constexpr std::size_t kWordBlock = 32;
+// The pair filter's 64-bit words: 2^19 bits, the top 19 bits of a hash.
+constexpr std::size_t kFilterWords = 8192;
 
 // Small letters a-z with apostrophes dropped; empty for any other character.
 std::string Folded(const std::string& word) {
@@ -250,6 +252,21 @@ int main(int argc, char** argv) {
   list("std::uint8_t", "kCountedCosts", scaled(costs, 10));
   list("std::uint8_t", "kBackoffCosts", scaled(backoffs, 2));
   out << "inline constexpr std::size_t kPairCount = " << firsts.size() << ";\n";
+  // A filter of the pairs, that spares most looks at the words after a
+  // first word that makes no pair with them: two bits a pair, set by the
+  // hash PairBits() of commonness.cpp works out alike.
+  std::vector<std::uint64_t> filter(kFilterWords, 0);
+  for (std::size_t p = 0; p < firsts.size(); ++p) {
+    const std::uint32_t h = static_cast<std::uint32_t>(firsts[p]) * 0x9e3779b1u ^
+                            static_cast<std::uint32_t>(seconds[p]) * 0x85ebca77u;
+    for (const std::uint32_t bit : {h >> 13, (h * 0xc2b2ae3du) >> 13}) {
+      filter[bit / 64 % kFilterWords] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  out << "inline constexpr std::size_t kPairFilterWords = " << kFilterWords << ";\n";
+  std::vector<std::string> filter_text;
+  for (const std::uint64_t word : filter) filter_text.push_back(std::to_string(word) + "u");
+  list("std::uint64_t", "kPairFilter", filter_text);
   list("std::uint16_t", "kPairFirsts", firsts);
   list("std::uint16_t", "kPairSeconds", seconds);
   list("std::uint8_t", "kPairGains", scaled(pair_gains, 8));

@@ -112,6 +112,15 @@ int PairList::GainOf(std::uint16_t second) const {
 
 int PairGain(std::uint16_t first, std::uint16_t second) { return PairsOf(first).GainOf(second); }
 
+bool MayPair(std::uint16_t first, std::uint16_t second) {
+  // The hash tools/word_costs.cpp sets the filter's bits by.
+  const std::uint32_t h = static_cast<std::uint32_t>(first) * 0x9e3779b1u ^
+                          static_cast<std::uint32_t>(second) * 0x85ebca77u;
+  const std::uint32_t a = h >> 13, b = (h * 0xc2b2ae3du) >> 13;
+  return (kPairFilter[a / 64 % kPairFilterWords] >> (a % 64) & 1) != 0 &&
+         (kPairFilter[b / 64 % kPairFilterWords] >> (b % 64) & 1) != 0;
+}
+
 std::uint64_t WordCostsStamp() { return kWordCostsStamp; }
 
 }  // namespace keylex

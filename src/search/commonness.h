@@ -39,6 +39,10 @@ int BackoffCost(std::uint16_t first);
 // pairs that gain markedly and are likely as phrases.
 int PairGain(std::uint16_t first, std::uint16_t second);
 
+// False for most pairs the table does not keep, true for all that it keeps:
+// a quick look before PairGain().
+bool MayPair(std::uint16_t first, std::uint16_t second);
+
 // The pairs the table keeps with `first` before: their second words, sorted,
 // and their gains; none for kNotModelled. For a caller that looks up many
 // second words after one first word.

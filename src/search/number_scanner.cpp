@@ -202,6 +202,7 @@ std::vector<WordMatch> NumberScanner::Matches(std::size_t index) const {
     if (f.number != index) continue;
     const std::string_view word = std::string_view(letters_).substr(f.offset, f.length);
     const std::uint16_t model = ModelledWord(word);
+    if (!KeepsShortOverlong(lengths_[index] - f.start, word.size(), model != kNotModelled)) continue;
     matches.push_back({static_cast<int>(f.start), CostOf(model, f.level), word, model});
   }
   KeepDistinctMatches(matches);

@@ -375,7 +375,8 @@ class Ranker {
                               (first.model != kNotModelled ? after.model == first.model
                                                            : after.word == first.word);
         const int gain = repeated ? kRepeatedWordGain
-                         : held.size == 0 || after.model == kNotModelled
+                         : held.size == 0 || after.model == kNotModelled ||
+                                   !MayPair(first.model, after.model)
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;

@@ -26,6 +26,14 @@ inline constexpr std::size_t kLongestOverrun = 3;
 inline constexpr std::size_t kShortestOverlongCover = 4;
 inline constexpr std::size_t kShortestOverlongAfterWord = 3;
 
+// Such a word that covers fewer than kShortestOverlongCover digits is kept
+// only when the language model holds it (the pairs it may make are the
+// model's) and it runs at most two letters past (BLUE-CROSS runs two).
+inline bool KeepsShortOverlong(std::size_t covered, std::size_t letters, bool modelled) {
+  return covered >= kShortestOverlongCover || letters <= covered ||
+         (modelled && letters - covered <= 2);
+}
+
 // Folds a line of a word list into `folded`: letters in small letters,
 // apostrophes dropped (Domino's is dominos). False when the line holds any
 // other byte or no letter, or more than kLongestWord letters, and for the

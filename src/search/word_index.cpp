@@ -660,6 +660,7 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
       const std::string_view word = read.Word(w);
       if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
         const std::uint32_t cost = read.Cost(w);
+        if (!KeepsShortOverlong(rest.size(), word.size(), cost >> 16 != kNotModelled)) continue;
         matches.push_back({static_cast<int>(start), static_cast<int>(cost & kCostBits), word,
                            static_cast<std::uint16_t>(cost >> 16)});
       }
