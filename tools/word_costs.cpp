@@ -251,6 +251,15 @@ int main(int argc, char** argv) {
   list("std::uint32_t", "kBlockStarts", block_starts);
   list("std::uint8_t", "kCountedCosts", scaled(costs, 10));
   list("std::uint8_t", "kBackoffCosts", scaled(backoffs, 2));
+  // Where the pairs of each kWordBlock words begin: a first word's pairs are
+  // looked for among those of its block alone.
+  std::vector<std::size_t> pair_blocks;
+  for (std::size_t block = 0, p = 0; block <= (costs.size() + kWordBlock - 1) / kWordBlock;
+       ++block) {
+    while (p < firsts.size() && static_cast<std::size_t>(firsts[p]) < block * kWordBlock) ++p;
+    pair_blocks.push_back(p);
+  }
+  list("std::uint32_t", "kPairBlockStarts", pair_blocks);
   out << "inline constexpr std::size_t kPairCount = " << firsts.size() << ";\n";
   // A filter of the pairs, that spares most looks at the words after a
   // first word that makes no pair with them: two bits a pair, set by the

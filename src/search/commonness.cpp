@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The letters are one long string literal, longer than the least the language
 // asks compilers to support; GCC and Clang take it.
@@ -84,16 +83,12 @@ int BackoffCost(std::uint16_t first) {
 
 PairList PairsOf(std::uint16_t first) {
   if (first >= kCountedWordCount) return {};
-  // Where each word's pairs begin, worked out from the first words once a
-  // run (the table keeps only those, to stay small), then never changed.
-  static const std::vector<std::uint32_t> begins = [] {
-    std::vector<std::uint32_t> at(kCountedWordCount + 1, 0);
-    for (std::size_t p = 0; p < kPairCount; ++p) ++at[kPairFirsts[p] + 1u];
-    for (std::size_t w = 1; w <= kCountedWordCount; ++w) at[w] += at[w - 1];
-    return at;
-  }();
-  const std::uint32_t begin = begins[first];
-  return PairList{kPairSeconds + begin, kPairGains + begin, begins[first + 1u] - begin};
+  // Among the pairs of its block of words.
+  const std::uint16_t* from = kPairFirsts + kPairBlockStarts[first / kWordBlock];
+  const std::uint16_t* to = kPairFirsts + kPairBlockStarts[first / kWordBlock + 1];
+  const auto [begin, end] = std::equal_range(from, to, first);
+  const std::size_t at = static_cast<std::size_t>(begin - kPairFirsts);
+  return PairList{kPairSeconds + at, kPairGains + at, static_cast<std::size_t>(end - begin)};
 }
 
 int PairList::GainOf(std::uint16_t second) const {
