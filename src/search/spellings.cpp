@@ -107,9 +107,12 @@ struct Workspace {
   std::vector<Source> sources;
   std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
   // By state: where its sources begin and end in `sources`, how many of the
-  // first of them stand in their order, and the rank of its best path.
+  // first of them stand in their order, the rank of its best path, and the
+  // rank of the best path through the first source not yet in order (known
+  // from putting the one before it in order, so that a spelling taking it can
+  // be ranked before the sources are moved).
   std::vector<int> begin, end, ordered;
-  std::vector<Rank> best;
+  std::vector<Rank> best, following;
   std::vector<Spelling> spellings;
   std::vector<Queued> heap;
   // The deviations of each spelling taken, in order, each path ended by one
@@ -172,6 +175,7 @@ class Ranker {
       std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
       const Queued taken = w_.heap.back();
       w_.heap.pop_back();
+      Placed(taken.spelling);
       KeepPath(taken.spelling);
       AddDeviations(taken);
       if (HasWords(taken.rank) && OnlyWay(taken.spelling)) {
@@ -414,6 +418,7 @@ class Ranker {
     w_.end.resize(states);
     w_.ordered.assign(states, 1);
     w_.best.resize(states);
+    w_.following.resize(states);
     for (const int kind : {kWordFirst, kDigitFirst}) {
       const int state = StateOf(length_, kind);
       w_.begin[state] = w_.end[state] = 0;
@@ -515,15 +520,16 @@ class Ranker {
       w_.best[state] = kNoRank;
       return;
     }
-    PutBestFirst(state, begin);
+    w_.following[state] = PutBestFirst(state, begin);
     w_.best[state] = w_.sources[begin].first;
   }
 
   // Moves the best of the sources of `state` from `at` on to `at`: the
   // lowest rank and the next lowest, found without a branch a source (min and
   // max, which compilers keep from turning into branches), then, when they
-  // are equal, the text.
-  void PutBestFirst(int state, int at) {
+  // are equal, the text. Returns the next lowest: the rank of the best of
+  // those after `at` (kNoRank when there are none).
+  Rank PutBestFirst(int state, int at) {
     Source* sources = w_.sources.data();
     Rank* firsts = w_.firsts.data();
     const int end = w_.end[state];
@@ -545,15 +551,34 @@ class Ranker {
     }
     std::swap(sources[at], sources[best]);
     std::swap(firsts[at], firsts[best]);
+    return next;
   }
 
   // Source `index` of `state`, in the order of their best paths.
   const Source& SourceAt(int state, int index) {
     while (w_.ordered[state] <= index) {
-      PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
+      w_.following[state] = PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
       ++w_.ordered[state];
     }
     return w_.sources[w_.begin[state] + index];
+  }
+
+  // The rank of the best path through source `index` of `state` (there must
+  // be such a source), putting the sources in order only as far as the one
+  // before it: a spelling is ranked when it is added, but most are never
+  // taken or compared by their text, which need its source in its place
+  // (Placed()).
+  Rank RankAt(int state, int index) {
+    if (index > w_.ordered[state]) SourceAt(state, index - 1);
+    return index < w_.ordered[state] ? w_.firsts[w_.begin[state] + index] : w_.following[state];
+  }
+
+  // Puts the sources of the state where `spelling` last deviates in order as
+  // far as the one it takes there, so that its path can be walked (those of
+  // its parent's deviations are, since the parent was taken).
+  void Placed(int spelling) {
+    const Spelling& of = w_.spellings[spelling];
+    SourceAt(of.state, of.index);
   }
 
   int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
@@ -581,8 +606,7 @@ class Ranker {
     const Spelling spelling = w_.spellings[taken.spelling];
     const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
     if (spelling.index + 1 < Sources(spelling.state)) {
-      const Rank rank =
-          taken.rank - source.first + SourceAt(spelling.state, spelling.index + 1).first;
+      const Rank rank = taken.rank - source.first + RankAt(spelling.state, spelling.index + 1);
       Push(Spelling{spelling.parent, spelling.state, spelling.index + 1, spelling.depth}, rank);
     }
     for (const Source* on = &source; on->next != end_state_; on = &w_.sources[on->next_begin]) {
@@ -590,7 +614,7 @@ class Ranker {
       if (Sources(state) < 2) continue;
       // On the best path from `state` the rank before it is the same.
       Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
-           taken.rank - w_.best[state] + SourceAt(state, 1).first);
+           taken.rank - w_.best[state] + RankAt(state, 1));
     }
   }
 
@@ -678,6 +702,8 @@ class Ranker {
   };
 
   [[gnu::noinline]] bool TextLater(int a, int b) {
+    Placed(a);
+    Placed(b);
     Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
     return CompareText(0, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b) > 0;
   }
