@@ -363,7 +363,8 @@ class Ranker {
       w_.pair_begin[static_cast<std::size_t>(m)] = static_cast<int>(w_.pairs.size());
       const WordMatch& first = matches_[m];
       const int end = first.start + static_cast<int>(first.word.size());
-      if (!Usable(first) || end >= length_) continue;
+      // No pair to look up for a word that no match follows.
+      if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
       const PairList held = first.model == kNotModelled ? PairList{} : PairsOf(first.model);
       // The word again after it dials the same digits (as far as there are).
       const std::string_view digits = std::string_view(number_.digits).substr(first_);
