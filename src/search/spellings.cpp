@@ -413,8 +413,17 @@ class Ranker {
   void MakeSources() {
     FindPairs();
     const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
-    w_.sources.clear();
-    w_.firsts.clear();
+    // Room for every source: two a position for a kept digit, two for the
+    // start, and for each word two and one a pair, in the state of any word
+    // and in its own. The vectors only grow, so that no number pays for
+    // filling them; sources_ counts those in use.
+    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 1) +
+                             2 * (2 * w_.starting.size() + w_.pairs.size());
+    if (w_.sources.size() < most) {
+      w_.sources.resize(most);
+      w_.firsts.resize(most);
+    }
+    sources_ = 0;
     w_.begin.resize(states);
     w_.end.resize(states);
     w_.ordered.assign(states, 1);
@@ -499,16 +508,16 @@ class Ranker {
     return true;
   }
 
-  int BeginState() const { return static_cast<int>(w_.sources.size()); }
+  int BeginState() const { return sources_; }
 
   // Adds a source before state `next`, unless no path goes on from there.
   void AddSource(int match, int length, Rank base, int next, Piece text) {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
-      w_.sources.push_back(
-          Source{base + below, base, match, length, next, w_.begin[next], text.offset,
-                 static_cast<std::uint16_t>(text.size), match < 0});
-      w_.firsts.push_back(base + below);
+      const std::size_t at = static_cast<std::size_t>(sources_++);
+      w_.sources[at] = Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+                              static_cast<std::uint16_t>(text.size), match < 0};
+      w_.firsts[at] = base + below;
     }
   }
 
@@ -516,7 +525,7 @@ class Ranker {
   // goes first.
   void EndState(int state, int begin) {
     w_.begin[state] = begin;
-    w_.end[state] = static_cast<int>(w_.sources.size());
+    w_.end[state] = sources_;
     if (begin == w_.end[state]) {
       w_.best[state] = kNoRank;
       return;
@@ -743,6 +752,7 @@ class Ranker {
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
   int pair_states_ = 0;  // the states of the second words of pairs, after start_
+  int sources_ = 0;      // how many of w_.sources are the number's
   Workspace& w_;
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them
