@@ -551,17 +551,26 @@ class Ranker {
       next = std::min(next, std::max(rank, first));
       rank = std::min(rank, first);
     }
-    if (next == rank) {
-      for (int s = at; s < end; ++s) {
-        if (firsts[s] == rank && s != best &&
-            CompareSources(state, sources[s], sources[best]) < 0) {
-          best = s;
-        }
-      }
-    }
+    if (next == rank) [[unlikely]] best = BestByText(state, at, best);
     std::swap(sources[at], sources[best]);
     std::swap(firsts[at], firsts[best]);
     return next;
+  }
+
+  // Of the sources of `state` from `at` on that share the lowest rank, that
+  // of `best`, the one whose best path comes first by its text. Kept out of
+  // PutBestFirst(), which is then small enough to be inlined where it is
+  // called.
+  [[gnu::noinline]] int BestByText(int state, int at, int best) const {
+    const Source* sources = w_.sources.data();
+    const Rank* firsts = w_.firsts.data();
+    const Rank rank = firsts[best];
+    for (int s = at; s < w_.end[state]; ++s) {
+      if (firsts[s] == rank && s != best && CompareSources(state, sources[s], sources[best]) < 0) {
+        best = s;
+      }
+    }
+    return best;
   }
 
   // Source `index` of `state`, in the order of their best paths.
