@@ -103,6 +103,7 @@ struct Pair {
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
+  std::vector<int> keys;      // scratch for sorting them
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
   std::vector<Source> sources;
   std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
@@ -235,17 +236,29 @@ class Ranker {
   }
 
   // The matches that can be used, by the position they start at: a counting
-  // sort, the matches of one start in their given order.
+  // sort, the matches of one start in their given order. Also counts their
+  // letters (letters_).
   void SortByStart() {
     std::vector<int>& starts = w_.starts;
     starts.assign(static_cast<std::size_t>(length_ + 2), 0);
-    for (const WordMatch& match : matches_) {
-      if (Usable(match)) ++starts[static_cast<std::size_t>(match.start + 2)];
+    // Each match's counter in `starts`, its start + 2, or 0 (counted there
+    // and then cleared) when it cannot be used, so that it is judged once.
+    w_.keys.resize(matches_.size());
+    std::size_t letters = 0;
+    for (std::size_t m = 0; m < matches_.size(); ++m) {
+      const WordMatch& match = matches_[m];
+      const bool usable = Usable(match);
+      const int key = usable ? match.start + 2 : 0;
+      w_.keys[m] = key;
+      ++starts[static_cast<std::size_t>(key)];
+      letters += usable ? match.word.size() : 0;
     }
+    letters_ = letters;
+    starts[0] = 0;
     for (int p = 2; p <= length_ + 1; ++p) starts[p] += starts[p - 1];
     w_.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
     for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
-      if (Usable(matches_[m])) w_.starting[starts[matches_[m].start + 1]++] = m;
+      if (const int key = w_.keys[m]; key != 0) w_.starting[starts[key - 1]++] = m;
     }
   }
 
@@ -260,9 +273,9 @@ class Ranker {
   // after a kept digit or a word (the separators after the last digit when
   // it is kept, then the extension).
   void MakePieces(std::string_view before) {
-    std::size_t gaps = 0, words = 0;
+    std::size_t gaps = 0;
+    const std::size_t words = letters_;
     for (const std::string& gap : number_.gaps) gaps += gap.size();
-    for (const int match : w_.starting) words += matches_[match].word.size();
     std::string& pieces = w_.pieces;
     pieces.resize(before.size() + 3 * gaps + 4 * static_cast<std::size_t>(length_) +
                   static_cast<std::size_t>(first_) + words + 2 * number_.extension.size() + kChunk);
@@ -762,6 +775,7 @@ class Ranker {
   int end_state_;  // the state every path ends at
   int pair_states_ = 0;  // the states of the second words of pairs, after start_
   int sources_ = 0;      // how many of w_.sources are the number's
+  std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them
