@@ -194,6 +194,21 @@ class WordIndex::Reader {
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
+  // Word(w), checked alike, given where it begins (`start`, then set to
+  // where word w + 1 begins): for going through words in turn with one read
+  // of their starts each.
+  std::string_view NextWord(std::size_t w, std::uint32_t& start) const {
+    const std::uint32_t begin = start, end = At(index_.starts_, w + 1);
+    if (begin >= end || end > index_.letters_.size || end - begin > kLongestWord) {
+      Damaged("index file: a word out of bounds");
+    }
+    if constexpr (kLazy) Touch(index_.letters_, begin, end - begin);
+    start = end;
+    return std::string_view(index_.letters_.data + begin, end - begin);
+  }
+
+  std::uint32_t Start(std::size_t w) const { return At(index_.starts_, w); }
+
   std::uint32_t Cost(std::size_t w) const { return At(index_.costs_, w); }
 
   bool Dials(std::string_view word, std::string_view digits) const {
@@ -656,8 +671,9 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits) const {
         high = mid;
       }
     }
+    std::uint32_t at = low < end ? read.Start(low) : 0;
     for (std::size_t w = low; w < end; ++w) {
-      const std::string_view word = read.Word(w);
+      const std::string_view word = read.NextWord(w, at);
       if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
         const std::uint32_t cost = read.Cost(w);
         if (!KeepsShortOverlong(rest.size(), word.size(), cost >> 16 != kNotModelled)) continue;
