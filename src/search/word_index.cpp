@@ -464,8 +464,8 @@ void WordIndex::Build() {
   built_ = std::move(built);
 }
 
-std::vector<std::pair<std::span<const std::byte>, std::size_t>> WordIndex::Arrays() const {
-  std::vector<std::pair<std::span<const std::byte>, std::size_t>> arrays;
+WordIndex::ArrayBytes WordIndex::Arrays() const {
+  ArrayBytes arrays;
   const auto add = [&](const auto& array) {
     arrays.emplace_back(std::as_bytes(std::span(array.data, array.size)), sizeof *array.data);
   };
@@ -564,17 +564,20 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   }
   if (!sizes_agree) Damaged("index file: array sizes disagree");
   if (check == Check::kAtOnce) {
-    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b);
+    const WordIndex::ArrayBytes arrays = index.Arrays();
+    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b, arrays);
   } else {
     index.lazy_ = true;
   }
   return index;
 }
 
-void WordIndex::CheckBlock(std::size_t b) const {
+void WordIndex::CheckBlock(std::size_t b) const { CheckBlock(b, Arrays()); }
+
+void WordIndex::CheckBlock(std::size_t b, const ArrayBytes& arrays) const {
   // Which array the block is of, and where it lies in the file.
   std::size_t first = 0;
-  for (const auto& [bytes, element] : Arrays()) {
+  for (const auto& [bytes, element] : arrays) {
     const std::size_t count = BlocksOf(bytes.size());
     if (b < first + count) {
       const std::size_t from = (b - first) * kBlock;

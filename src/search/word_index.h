@@ -126,10 +126,13 @@ class WordIndex {
     return std::string_view(letters_.data + starts_.data[w], starts_.data[w + 1] - starts_.data[w]);
   }
   int CompareBuiltDigits(std::size_t w, std::string_view digits) const;
-  // Checks block b against its checksum the first time; throws DamagedIndex.
-  void CheckBlock(std::size_t b) const;
   // The arrays in the order of the file, as bytes, each with its element size.
-  std::vector<std::pair<std::span<const std::byte>, std::size_t>> Arrays() const;
+  using ArrayBytes = std::vector<std::pair<std::span<const std::byte>, std::size_t>>;
+  ArrayBytes Arrays() const;
+  // Checks block b against its checksum the first time; throws DamagedIndex.
+  // `arrays` are Arrays(), for a caller that checks many blocks.
+  void CheckBlock(std::size_t b) const;
+  void CheckBlock(std::size_t b, const ArrayBytes& arrays) const;
 
   const WordByteTable* bytes_;
   std::size_t shortest_;
