@@ -12,20 +12,25 @@ PREFIX   ?= /usr/local
 # the symbolizer that makes sanitizer reports readable; lintian checks the .deb.
 # scowl and wamerican are the word lists of --words (and its tests); letterize
 # is the word search benchmark's baseline; nlohmann-json3-dev writes --json;
-# festlex-poslex's newspaper lexicon is where the build takes how common each
-# word is; unicode-data's character database, which characters messages show.
+# pocketsphinx-en-us's language model (read with libsphinxbase-dev) is where
+# the build takes how common each word and pair of words is; unicode-data's
+# character database, which characters messages show.
 PACKAGES := g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev \
             dpkg-dev groff-base clang-16 libclang-rt-16-dev llvm-16 lintian \
-            scowl wamerican letterize nlohmann-json3-dev festlex-poslex unicode-data
+            scowl wamerican letterize nlohmann-json3-dev pocketsphinx-en-us libsphinxbase-dev \
+            unicode-data
 
 # The page: emscripten (with node-acorn, which its tools need) compiles it,
 # fonts-dejavu-core has its font and python3-fonttools cuts it down, scowl has
-# its word lists, festlex-poslex its word costs, nlohmann-json3-dev the command
-# line's JSON, unicode-data the characters its messages show; python3 serves it
-# for `make web-run` (tools/serve_page.py), brotli precompresses it beside gzip;
-# node and npm (nodejs, npm) run its tests, in chromium.
+# its word lists, pocketsphinx-en-us its word costs (g++, pkg-config and
+# libsphinxbase-dev build their tool for the build machine), nlohmann-json3-dev
+# the command line's JSON, unicode-data the characters its messages show;
+# python3 serves it for `make web-run` (tools/serve_page.py), brotli
+# precompresses it beside gzip; node and npm (nodejs, npm) run its tests, in
+# chromium.
 WEB_PACKAGES := cmake ninja-build emscripten node-acorn fonts-dejavu-core python3-fonttools \
-                scowl festlex-poslex nlohmann-json3-dev unicode-data python3 brotli
+                scowl pocketsphinx-en-us libsphinxbase-dev g++ pkg-config nlohmann-json3-dev \
+                unicode-data python3 brotli
 WEB_PORT     ?= 8019
 WEB_TESTS    := tests/web
 CHROMIUM     ?= /usr/bin/chromium

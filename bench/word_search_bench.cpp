@@ -534,14 +534,19 @@ int main(int argc, char** argv) {
            Format(" (%.0f%%)", 100.0 * n / std::max(1, quality.fitting));
   };
   Row(verdicts, "Vanity set: known spelling first", share(quality.first), "-", "-",
-      ">= 50% of those that fit", 2 * quality.first >= quality.fitting ? "PASS" : "MISS");
-  Row(verdicts, "Vanity set: in the first 5", share(quality.top5), "-", "-", ">= 80%",
-      10 * quality.top5 >= 8 * quality.fitting ? "PASS" : "MISS");
-  Row(verdicts, "Vanity set: in the first 20", share(quality.top20), "-", "-", ">= 90%",
-      10 * quality.top20 >= 9 * quality.fitting ? "PASS" : "MISS");
+      ">= 70% of those that fit", 10 * quality.first >= 7 * quality.fitting ? "PASS" : "MISS");
+  Row(verdicts, "Vanity set: in the first 5", share(quality.top5), "-", "-", ">= 85%",
+      100 * quality.top5 >= 85 * quality.fitting ? "PASS" : "MISS");
+  Row(verdicts, "Vanity set: in the first 20", share(quality.top20), "-", "-", ">= 95%",
+      100 * quality.top20 >= 95 * quality.fitting ? "PASS" : "MISS");
   Row(verdicts, "Vanity set: overlong words in the first 20",
       std::to_string(quality.overlong_top20) + " of " + std::to_string(quality.overlong), "-", "-",
-      "all", quality.overlong_top20 == quality.overlong ? "PASS" : "MISS");
+      ">= 90%", 10 * quality.overlong_top20 >= 9 * quality.overlong ? "PASS" : "MISS");
+  // The weights are fitted on one half of the set: each half's figures.
+  using keylex::quality::Part;
+  std::printf("  (fitted half: %s;\n   other half: %s)\n",
+              keylex::quality::Measure(examples, answers, Part::kFitted).Text().c_str(),
+              keylex::quality::Measure(examples, answers, Part::kOther).Text().c_str());
   std::printf("  (ranks:");
   for (std::size_t i = 0; i < examples.size(); ++i) {
     std::printf(" %s %d%s", examples[i].spelled.c_str(), quality.ranks[i],

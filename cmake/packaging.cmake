@@ -50,7 +50,8 @@ install(FILES ${KEYLEX_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The package's changelog (a native package: the project's own changes, newest
 # first) and its copyright file made from LICENSE, with the licence of the word
-# costs built into the program (packaging/word_costs.copyright). lintian finds nothing to
+# and pair costs built into the program (packaging/word_costs.copyright, the
+# language model's). lintian finds nothing to
 # override in the package; an override it ever needs goes in
 # share/lintian/overrides/keylexicons, in this component, one reason a line.
 set(KEYLEX_DEB_FILES ${CMAKE_BINARY_DIR}/deb-files)

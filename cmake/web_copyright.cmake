@@ -1,6 +1,7 @@
 # Writes the page folder's copyright file: the program's licence, those of the
-# word costs and the offensive-word table compiled into it, then the licence
-# of the font the page serves, as its Debian package states it.
+# word and pair costs (from the language model) and the offensive-word table
+# compiled into it, then the licence of the font the page serves, as its
+# Debian package states it.
 # -DLICENSE=... -DWORD_COSTS=... -DOFFENSIVE=... -DOFFENSIVE_LICENSE=...
 # -DFONT_COPYRIGHT=... -DOUTPUT=...
 file(READ ${LICENSE} program_licence)
@@ -11,7 +12,7 @@ file(READ ${FONT_COPYRIGHT} font_licence)
 file(WRITE ${OUTPUT}
   "The KEYLEXICONS page\n\n${program_licence}\n"
   "----------------------------------------------------------------------\n"
-  "keylexicons.wasm holds the table of word costs described here:\n\n"
+  "keylexicons.wasm holds the tables of word and pair costs described here:\n\n"
   "${word_costs_licence}\n"
   "----------------------------------------------------------------------\n"
   "keylexicons.wasm holds the table of offensive words described here:\n\n"

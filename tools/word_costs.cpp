@@ -1,53 +1,56 @@
-// Build-time tool: turns a part-of-speech lexicon with word log-probabilities
-// (one entry a line: ("word" ((tag logprob) (tag logprob) ...) () )) into the
-// table of how common each word is that the word search ranks by.
+// Build-time tool: turns a trigram language model of US English (the binary
+// form sphinxbase reads) into the tables the word search ranks by: for every
+// word of the model that the word lists hold, its cost (the surprise of
+// meeting it, -ln P(word)) and the cost of backing off from it (-ln of its
+// backoff weight, 0 when below 0); and the pairs of such words that the model
+// holds, each with its gain: how much less the pair costs by the model than
+// by backing off from the first word to the second's own cost. Costs are
+// worked out in hundredths of a nat and written as small numbers: the word
+// costs in tens, the backoffs in twos, the gains in eights. Only pairs that
+// gain at least kLeastGain and fit in a number are kept, and of those the
+// kMostPairs likeliest as phrases (the cost of both words together), so that
+// the table stays small. The library offers no walk over its pairs, so every
+// pair of kept words that fits is asked for, on a few threads.
 //
-// Each entry gives ln P(word | tag) for the tags the word was seen with. A
-// tag's rarest word was seen once, so e^-(its smallest logprob) estimates how
-// often the tag occurs, and a word's count is the sum over its tags of
-// P(word | tag) times that. The cost of a word is ln(total / count) in
-// hundredths: the surprise of meeting it in running text. Words are folded to
-// small letters with apostrophes dropped; entries with other characters are
-// left out. Usage: word_costs LEXICON OUTPUT
+// Words are folded to small letters with apostrophes dropped (it's is its);
+// words of other characters are left out; words that fold alike are counted
+// together (their probabilities added, the likelier one's backoff), and a pair
+// of folded words is asked for in each of their forms and keeps its likeliest.
+// Usage: word_costs MODEL OUTPUT [WORD-LIST-FOLDER]: with a folder, only the
+// words of its lists are kept.
+#include <sphinxbase/logmath.h>
+#include <sphinxbase/ngram_model.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <atomic>
+#include <thread>
+#include <tuple>
 #include <sstream>
 #include <string>
-#include <utility>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-struct Entry {
-  std::string word;
-  std::vector<std::pair<std::string, double>> tags;
-};
-
-// Reads one lexicon line; false for a line of another form.
-bool ReadEntry(const std::string& line, Entry& entry) {
-  if (line.rfind("(\"", 0) != 0) return false;
-  const std::size_t close = line.find("\" ((", 2);
-  if (close == std::string::npos) return false;
-  entry.word = line.substr(2, close - 2);
-  entry.tags.clear();
-  std::size_t at = close + 3;
-  while (true) {
-    const std::size_t open = line.find('(', at);
-    const std::size_t end = line.find(')', at);
-    if (open == std::string::npos || end == std::string::npos || end < open) break;
-    std::istringstream pair(line.substr(open + 1, end - open - 1));
-    std::string tag;
-    double logprob;
-    if (!(pair >> tag >> logprob)) break;
-    entry.tags.emplace_back(tag, logprob);
-    at = end + 1;
-  }
-  return !entry.tags.empty();
-}
+// A pair is kept when the model prices it at least this much (hundredths of
+// a nat) below backing off, and when its two words have at most
+// kLongestPair letters (the longest a phone number's spelling of two words
+// is, with letters past the end).
+constexpr int kLeastGain = 150;
+constexpr std::size_t kLongestPair = 10;
+constexpr std::size_t kMostPairs = 60000;
+// Every kWordBlock-th word's start is kept, to look words up by.
+constexpr std::size_t kWordBlock = 32;
+// The pair filter's 64-bit words: 2^19 bits, the top 19 bits of a hash.
+constexpr std::size_t kFilterWords = 8192;
 
 // Small letters a-z with apostrophes dropped; empty for any other character.
 std::string Folded(const std::string& word) {
@@ -65,56 +68,160 @@ std::string Folded(const std::string& word) {
   return folded;
 }
 
+// The folded words of every list in `folder`.
+std::unordered_set<std::string> ListWords(const std::filesystem::path& folder) {
+  std::unordered_set<std::string> words;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (!file.is_regular_file()) continue;
+    std::ifstream in(file.path());
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      const std::string folded = Folded(line);
+      if (!folded.empty()) words.insert(folded);
+    }
+  }
+  return words;
+}
+
+int Cost(double log10_p) { return static_cast<int>(std::lround(-100 * log10_p * std::log(10.0))); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: word_costs LEXICON OUTPUT\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: word_costs MODEL OUTPUT [WORD-LIST-FOLDER]\n";
     return 2;
   }
-  std::ifstream in(argv[1]);
-  if (!in) {
+  std::unordered_set<std::string> listed;
+  if (argc == 4) listed = ListWords(argv[3]);
+  logmath_t* lmath = logmath_init(1.0001, 0, 0);
+  logmath_retain(lmath);
+  ngram_model_t* model = ngram_model_read(nullptr, argv[1], NGRAM_AUTO, lmath);
+  if (model == nullptr) {
     std::cerr << "word_costs: cannot read " << argv[1] << "\n";
     return 1;
   }
-  std::vector<Entry> entries;
-  std::map<std::string, double> rarest;  // each tag's smallest logprob
-  for (std::string line; std::getline(in, line);) {
-    Entry entry;
-    if (!ReadEntry(line, entry)) continue;
-    for (const auto& [tag, logprob] : entry.tags) {
-      const auto [it, added] = rarest.emplace(tag, logprob);
-      if (!added) it->second = std::min(it->second, logprob);
-    }
-    entries.push_back(std::move(entry));
+  const auto log10_of = [lmath](int score) { return logmath_log_to_log10(lmath, score); };
+
+  // The model's words, folded: wid -> folded word (empty: not kept). The
+  // unigram scores come from an empty history; a word's backoff is what a
+  // pair the model does not hold costs beyond the second word's own score.
+  const int vocabulary = ngram_model_get_counts(model)[0];
+  std::vector<std::string> folded_of(static_cast<std::size_t>(vocabulary));
+  std::vector<int> score_of(static_cast<std::size_t>(vocabulary));
+  std::map<std::string, double> probability;  // by folded word
+  std::map<std::string, std::pair<double, int>> likeliest;  // its likeliest wid
+  for (int wid = 0; wid < vocabulary; ++wid) {
+    const std::string folded = Folded(ngram_word(model, wid));
+    if (folded.empty() || (!listed.empty() && !listed.contains(folded))) continue;
+    int used = 0;
+    const int score = ngram_ng_score(model, wid, nullptr, 0, &used);
+    folded_of[static_cast<std::size_t>(wid)] = folded;
+    score_of[static_cast<std::size_t>(wid)] = score;
+    const double p = std::pow(10.0, log10_of(score));
+    probability[folded] += p;
+    auto [it, added] = likeliest.emplace(folded, std::pair(p, wid));
+    if (!added && p > it->second.first) it->second = {p, wid};
   }
-  std::map<std::string, double> counts;
-  double total = 0;
-  for (const Entry& entry : entries) {
-    double count = 0;
-    for (const auto& [tag, logprob] : entry.tags) count += std::exp(logprob - rarest[tag]);
-    const std::string folded = Folded(entry.word);
-    if (folded.empty()) continue;
-    counts[folded] += count;
-    total += count;
-  }
-  if (counts.size() < 1000) {
-    std::cerr << "word_costs: " << argv[1] << " holds too few words (" << counts.size() << ")\n";
+  if (probability.size() < 1000 || probability.size() >= 0xffff) {
+    std::cerr << "word_costs: " << argv[1] << " gives " << probability.size()
+              << " words, not between 1000 and 65534\n";
     return 1;
   }
+  // A word no pair of the model ends in, to read backoffs by.
+  const int rare = ngram_wid(model, "<s>");
+  std::unordered_map<std::string, int> id;
+  std::vector<int> costs, backoffs, wid_of;
+  std::vector<std::vector<int>> wids_of;  // every wid that folds to each word
+  for (const auto& [word, p] : probability) {
+    id.emplace(word, static_cast<int>(costs.size()));
+    costs.push_back(Cost(std::log10(p)));
+    const int wid = likeliest[word].second;
+    wid_of.push_back(wid);
+    wids_of.emplace_back();
+    int used = 0;
+    const int score = ngram_bg_score(model, rare, wid, &used);
+    backoffs.push_back(used == 1 ? Cost(log10_of(score - ngram_ng_score(model, rare, nullptr, 0,
+                                                                        &used)))
+                                 : 0);
+  }
+
+  for (int wid = 0; wid < vocabulary; ++wid) {
+    const std::string& folded = folded_of[static_cast<std::size_t>(wid)];
+    if (!folded.empty()) wids_of[static_cast<std::size_t>(id[folded])].push_back(wid);
+  }
+
+  // The pairs that pay: (first id, second id) -> gain. The model is asked
+  // about every pair of kept words that fits (the library offers no walk
+  // over its pairs), on a few threads, each with a model of its own.
+  std::vector<int> by_length[kLongestPair + 1];
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    const std::size_t size = folded_of[static_cast<std::size_t>(wid_of[i])].size();
+    if (size < kLongestPair) by_length[size].push_back(static_cast<int>(i));
+  }
+  std::vector<std::pair<std::tuple<int, int, int>, int>> candidates;
+  std::mutex gains_lock;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u);
+  std::atomic<std::size_t> next_first{0};
+  const auto work = [&]() {
+    logmath_t* own_math = logmath_init(1.0001, 0, 0);
+    ngram_model_t* own = ngram_model_read(nullptr, argv[1], NGRAM_AUTO, own_math);
+    std::vector<std::pair<std::tuple<int, int, int>, int>> found;
+    for (std::size_t a; (a = next_first++) < costs.size();) {
+      const std::size_t size = folded_of[static_cast<std::size_t>(wid_of[a])].size();
+      if (size >= kLongestPair) continue;
+      for (const int first : wids_of[a]) {
+      for (std::size_t length = 1; size + length <= kLongestPair; ++length) {
+        for (const int b : by_length[length]) {
+         for (const int second : wids_of[static_cast<std::size_t>(b)]) {
+          int used = 0;
+          const int score = ngram_bg_score(own, second, first, &used);
+          if (used != 2) continue;
+          const int gain = backoffs[a] + costs[static_cast<std::size_t>(b)] -
+                           Cost(logmath_log_to_log10(own_math, score));
+          if (gain >= kLeastGain) {
+            const int joint = costs[a] + Cost(logmath_log_to_log10(own_math, score));
+            found.push_back({{joint, static_cast<int>(a), b}, std::min(gain, 0xffff)});
+          }
+         }
+        }
+      }
+      }
+    }
+    ngram_model_free(own);
+    const std::lock_guard hold(gains_lock);
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  ngram_model_free(model);
+  logmath_free(lmath);
+  // The likeliest pairs as phrases (the cost of both words together) are
+  // kept, kMostPairs of them.
+  // A pair of words that fold alike may come more than once: its likeliest
+  // form counts.
+  std::sort(candidates.begin(), candidates.end());
+  std::map<std::pair<int, int>, int> gains;
+  for (const auto& [key, gain] : candidates) {
+    if (gains.size() == kMostPairs) break;
+    gains.emplace(std::pair(std::get<1>(key), std::get<2>(key)), gain);
+  }
+
   std::ostringstream out;
   out << "// Generated by tools/word_costs.cpp from " << argv[1] << "; do not edit.\n"
-      << "// The words, sorted, each ended by a NUL; their starts; their costs.\n"
-      << "inline constexpr std::size_t kCountedWordCount = " << counts.size() << ";\n"
+      << "// The words, sorted, each ended by a NUL; where every kWordBlock-th word\n"
+      << "// starts; their costs in tens and backoff costs in twos of hundredths of a\n"
+      << "// nat; the pairs, sorted: first words, second words, gains in eights.\n"
+      << "inline constexpr std::size_t kCountedWordCount = " << costs.size() << ";\n"
+      << "inline constexpr std::size_t kWordBlock = " << kWordBlock << ";\n"
       << "inline constexpr char kCountedLetters[] =\n";
-  std::vector<std::size_t> starts;
-  std::vector<int> costs;
-  std::size_t offset = 0;
+  std::vector<std::size_t> block_starts;
+  std::size_t offset = 0, index = 0;
   std::string row;
-  for (const auto& [word, count] : counts) {
-    starts.push_back(offset);
+  for (const auto& [word, p] : probability) {
+    if (index++ % kWordBlock == 0) block_starts.push_back(offset);
     offset += word.size() + 1;
-    costs.push_back(static_cast<int>(std::lround(100 * std::log(total / count))));
     row += word + "\\0";
     if (row.size() > 70) {
       out << "    \"" << row << "\"\n";
@@ -126,12 +233,57 @@ int main(int argc, char** argv) {
   const auto list = [&out](const char* type, const char* name, const auto& values) {
     out << "inline constexpr " << type << ' ' << name << "[] = {";
     for (std::size_t i = 0; i < values.size(); ++i) {
-      out << (i % 12 == 0 ? "\n    " : " ") << values[i] << ',';
+      out << (i % 16 == 0 ? "\n    " : " ") << values[i] << ',';
     }
     out << "\n};\n";
   };
-  list("std::uint32_t", "kCountedStarts", starts);
-  list("std::uint16_t", "kCountedCosts", costs);
+  const auto scaled = [](const std::vector<int>& values, int unit) {
+    std::vector<int> out;
+    for (const int v : values) out.push_back(std::clamp((v + unit / 2) / unit, 0, 255));
+    return out;
+  };
+  std::vector<int> firsts, seconds, pair_gains;
+  for (const auto& [pair, gain] : gains) {
+    firsts.push_back(pair.first);
+    seconds.push_back(pair.second);
+    pair_gains.push_back(gain);
+  }
+  list("std::uint32_t", "kBlockStarts", block_starts);
+  list("std::uint8_t", "kCountedCosts", scaled(costs, 10));
+  list("std::uint8_t", "kBackoffCosts", scaled(backoffs, 2));
+  // Where the pairs of each kWordBlock words begin: a first word's pairs are
+  // looked for among those of its block alone.
+  std::vector<std::size_t> pair_blocks;
+  for (std::size_t block = 0, p = 0; block <= (costs.size() + kWordBlock - 1) / kWordBlock;
+       ++block) {
+    while (p < firsts.size() && static_cast<std::size_t>(firsts[p]) < block * kWordBlock) ++p;
+    pair_blocks.push_back(p);
+  }
+  list("std::uint32_t", "kPairBlockStarts", pair_blocks);
+  out << "inline constexpr std::size_t kPairCount = " << firsts.size() << ";\n";
+  // A filter of the pairs, that spares most looks at the words after a
+  // first word that makes no pair with them: two bits a pair, set by the
+  // hash PairBits() of commonness.cpp works out alike.
+  std::vector<std::uint64_t> filter(kFilterWords, 0);
+  for (std::size_t p = 0; p < firsts.size(); ++p) {
+    const std::uint32_t h = static_cast<std::uint32_t>(firsts[p]) * 0x9e3779b1u ^
+                            static_cast<std::uint32_t>(seconds[p]) * 0x85ebca77u;
+    for (const std::uint32_t bit : {h >> 13, (h * 0xc2b2ae3du) >> 13}) {
+      filter[bit / 64 % kFilterWords] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  out << "inline constexpr std::size_t kPairFilterWords = " << kFilterWords << ";\n";
+  std::vector<std::string> filter_text;
+  for (const std::uint64_t word : filter) filter_text.push_back(std::to_string(word) + "u");
+  list("std::uint64_t", "kPairFilter", filter_text);
+  list("std::uint16_t", "kPairFirsts", firsts);
+  list("std::uint16_t", "kPairSeconds", seconds);
+  list("std::uint8_t", "kPairGains", scaled(pair_gains, 8));
+  // A stamp of the tables, for what keeps costs made with them (the index
+  // cache's key): FNV-1a of the text above.
+  std::uint64_t stamp = 14695981039346656037ull;
+  for (const char c : out.str()) stamp = (stamp ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  out << "inline constexpr std::uint64_t kWordCostsStamp = " << stamp << "ull;\n";
   std::ofstream file(argv[2]);
   file << out.str();
   file.close();
@@ -139,5 +291,6 @@ int main(int argc, char** argv) {
     std::cerr << "word_costs: cannot write " << argv[2] << "\n";
     return 1;
   }
+  std::cerr << "word_costs: " << costs.size() << " words, " << seconds.size() << " pairs\n";
   return 0;
 }

@@ -1,7 +1,10 @@
-// The word costs come from a table generated at build time from a
-// part-of-speech lexicon of a newspaper corpus (tools/word_costs.cpp), kept as
-// one block of letters and two arrays, so that it needs no relocation at start.
+// The word costs come from a table generated at build time from a trigram
+// language model (tools/word_costs.cpp), kept as one block of letters and
+// arrays of small numbers (costs in tens, backoffs in twos, gains in eights of
+// hundredths of a nat), so that it needs no relocation at start and adds
+// little to what the page downloads.
 #include "search/commonness.h"
+#include "search/word_entry.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,42 +19,103 @@
 
 namespace keylex {
 
+static_assert(kCountedWordCount < kNotModelled);
+
 std::uint16_t UncountedWordCost(int level) {
-  // A word of the corpus seen once costs about 1343; the words of each scowl
-  // level that the corpus lacks are taken to be rarer than that, the more so
-  // the higher the level.
+  // The model's rarest words cost about 2,100; the words of each scowl level
+  // that it lacks are taken to be about as rare, the more so the higher the
+  // level (fitted on the vanity numbers). An initialism is read letter by
+  // letter and costs less than a rare word.
   constexpr struct {
     int level;
     std::uint16_t cost;
-  } kCosts[] = {{10, 1350}, {20, 1380}, {35, 1420}, {40, 1460}, {50, 1500},
-                {55, 1530}, {60, 1560}, {70, 1600}, {80, 1700}};
-  if (level == 0) return 1500;
+  } kCosts[] = {{10, 2025}, {20, 2075}, {35, 2125}, {40, 2175}, {50, 2225},
+                {55, 2275}, {60, 2325}, {70, 2375}, {80, 2475}};
+  if (level == 0) return 2225;
+  if (level == kInitialismLevel) return 1175;
   for (const auto& step : kCosts) {
     if (level <= step.level) return step.cost;
   }
-  return 1800;
+  return 2575;
 }
 
-std::uint16_t WordCost(std::string_view word, int level) {
-  // Word i is kCountedLetters[kCountedStarts[i], kCountedStarts[i + 1] - 1);
-  // the last ends before the literal's own NUL.
-  const auto text = [](std::size_t i) {
-    const std::size_t start = kCountedStarts[i];
-    const std::size_t end =
-        i + 1 < kCountedWordCount ? kCountedStarts[i + 1] - 1 : sizeof kCountedLetters - 2;
-    return std::string_view(kCountedLetters + start, end - start);
+std::uint16_t ModelledWord(std::string_view word) {
+  // The last block whose first word is not after `word`, then its words in
+  // turn; the letters end with the literal's own NUL after the last word's.
+  const std::size_t blocks = sizeof kBlockStarts / sizeof kBlockStarts[0];
+  const auto first_of = [](std::size_t block) {
+    return std::string_view(kCountedLetters + kBlockStarts[block]);
   };
-  std::size_t low = 0, high = kCountedWordCount;
+  std::size_t low = 0, high = blocks;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    if (text(mid) < word) {
+    if (first_of(mid) <= word) {
       low = mid + 1;
     } else {
       high = mid;
     }
   }
-  if (low < kCountedWordCount && text(low) == word) return kCountedCosts[low];
-  return UncountedWordCost(level);
+  if (low == 0) return kNotModelled;
+  const std::size_t block = low - 1;
+  const char* at = kCountedLetters + kBlockStarts[block];
+  for (std::size_t i = block * kWordBlock; i < kCountedWordCount && i < (block + 1) * kWordBlock;
+       ++i) {
+    const std::string_view here(at);
+    if (here == word) return static_cast<std::uint16_t>(i);
+    if (here > word) break;
+    at += here.size() + 1;
+  }
+  return kNotModelled;
 }
+
+std::uint16_t WordCost(std::string_view word, int level) { return CostOf(ModelledWord(word), level); }
+
+std::uint16_t CostOf(std::uint16_t id, int level) {
+  if (id >= kCountedWordCount) return UncountedWordCost(level);
+  const auto cost = static_cast<std::uint16_t>(10 * kCountedCosts[id]);
+  // An initialism the model knows costs what it gives, or less.
+  return level == kInitialismLevel ? std::min(cost, UncountedWordCost(level)) : cost;
+}
+
+int BackoffCost(std::uint16_t first) {
+  return first < kCountedWordCount ? 2 * kBackoffCosts[first] : 0;
+}
+
+PairList PairsOf(std::uint16_t first) {
+  if (first >= kCountedWordCount) return {};
+  // Among the pairs of its block of words.
+  const std::uint16_t* from = kPairFirsts + kPairBlockStarts[first / kWordBlock];
+  const std::uint16_t* to = kPairFirsts + kPairBlockStarts[first / kWordBlock + 1];
+  const auto [begin, end] = std::equal_range(from, to, first);
+  const std::size_t at = static_cast<std::size_t>(begin - kPairFirsts);
+  return PairList{kPairSeconds + at, kPairGains + at, static_cast<std::size_t>(end - begin)};
+}
+
+int PairList::GainOf(std::uint16_t second) const {
+  if (size == 0 || second < seconds[0] || second > seconds[size - 1]) return 0;
+  std::size_t low = 0, high = size;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (seconds[mid] < second) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low < size && seconds[low] == second ? 8 * gains[low] : 0;
+}
+
+int PairGain(std::uint16_t first, std::uint16_t second) { return PairsOf(first).GainOf(second); }
+
+bool MayPair(std::uint16_t first, std::uint16_t second) {
+  // The hash tools/word_costs.cpp sets the filter's bits by.
+  const std::uint32_t h = static_cast<std::uint32_t>(first) * 0x9e3779b1u ^
+                          static_cast<std::uint32_t>(second) * 0x85ebca77u;
+  const std::uint32_t a = h >> 13, b = (h * 0xc2b2ae3du) >> 13;
+  return (kPairFilter[a / 64 % kPairFilterWords] >> (a % 64) & 1) != 0 &&
+         (kPairFilter[b / 64 % kPairFilterWords] >> (b % 64) & 1) != 0;
+}
+
+std::uint64_t WordCostsStamp() { return kWordCostsStamp; }
 
 }  // namespace keylex

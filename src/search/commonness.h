@@ -1,23 +1,62 @@
-// How common a word is, as the cost the ranking adds up: the surprise of
-// meeting the word in running text, in hundredths of a nat (smaller is more
-// common).
+// How common a word is, and how much likelier two words are together, as the
+// costs the ranking adds up: the surprise of meeting a word in running text,
+// in hundredths of a nat (smaller is more common), from a trigram language
+// model of US English built into the program.
 #ifndef KEYLEX_SEARCH_COMMONNESS_H_
 #define KEYLEX_SEARCH_COMMONNESS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace keylex {
 
+// The number of a word in the model's table; kNotModelled for a word the model
+// does not hold.
+inline constexpr std::uint16_t kNotModelled = 0xffff;
+std::uint16_t ModelledWord(std::string_view word);
+
 // The cost of `word` (small letters a-z) found in a list of size level
-// `level` (scowl's 10 to 95, 0 for a list without levels). A word counted in
-// the newspaper corpus built into the program costs ln(total / its count); any
-// other word costs more than a word seen there once, the more the rarer its
-// level.
+// `level` (scowl's 10 to 95, 0 for a list without levels). A word the model
+// holds costs -ln P(word); any other word costs UncountedWordCost(level).
 std::uint16_t WordCost(std::string_view word, int level);
 
-// The cost of a word the corpus does not hold, at `level`.
+// WordCost() of the word whose ModelledWord() is `id`: for a caller that
+// wants both, with one look-up.
+std::uint16_t CostOf(std::uint16_t id, int level);
+
+// The cost of a word the model does not hold, at `level`: more than a word it
+// holds rarely, the more the rarer its level.
 std::uint16_t UncountedWordCost(int level);
+
+// What the model charges for a word after word `first` when it holds no pair
+// of the two (its backoff): -ln of the backoff weight, which may be below 0.
+int BackoffCost(std::uint16_t first);
+
+// How much less the pair `first` `second` costs by the model than by backing
+// off (BackoffCost(first) + the second's own cost - the cost of the second
+// after the first); 0 for a pair the table does not keep. The table keeps the
+// pairs that gain markedly and are likely as phrases.
+int PairGain(std::uint16_t first, std::uint16_t second);
+
+// False for most pairs the table does not keep, true for all that it keeps:
+// a quick look before PairGain().
+bool MayPair(std::uint16_t first, std::uint16_t second);
+
+// The pairs the table keeps with `first` before: their second words, sorted,
+// and their gains; none for kNotModelled. For a caller that looks up many
+// second words after one first word.
+struct PairList {
+  const std::uint16_t* seconds = nullptr;
+  const std::uint8_t* gains = nullptr;  // in eights: GainOf() scales them
+  std::size_t size = 0;
+  int GainOf(std::uint16_t second) const;
+};
+PairList PairsOf(std::uint16_t first);
+
+// A stamp of the tables: what keeps costs made with them (an index file)
+// names it, so that a program with other tables does not take them.
+std::uint64_t WordCostsStamp();
 
 }  // namespace keylex
 

@@ -51,7 +51,7 @@ NumberScanner::NumberScanner(Keypad keypad, std::span<const std::string> numbers
   // first three bytes, apostrophes passed over, walk the trie or end the line
   // after a letter; a word that runs past a number's end covers at least three
   // of its digits first, so it walks them too.
-  static_assert(kSkipped < 16 && kShortestOverlongCover >= 3);
+  static_assert(kSkipped < 16 && kShortestOverlongAfterWord >= 3);
   pairs_.assign(16 * 16, false);
   heads_.assign(16 * 16 * 16, 0);
   for (std::size_t head = 0; head < heads_.size(); ++head) {
@@ -153,7 +153,7 @@ void NumberScanner::FollowLine(std::string_view list, std::size_t start, int lev
       const std::int32_t child = nodes_[node].child[meaning];
       if (child >= 0) {
         node = child;
-        if (nodes_[node].ends_number && letters >= kShortestOverlongCover) {
+        if (nodes_[node].ends_number && letters >= kShortestOverlongAfterWord) {
           ending = node;
           ending_letters = letters;
           endings_.push_back({node, letters});
@@ -170,13 +170,15 @@ void NumberScanner::FollowLine(std::string_view list, std::size_t start, int lev
     if (list[end] != '\r') return;
     if (end + 1 < list.size() && list[end + 1] != '\n') return;
   }
-  if (!FoldEntry(list.substr(start, end - start), bytes_, folded_)) return;
+  const std::string_view line = list.substr(start, end - start);
+  if (!FoldEntry(line, bytes_, folded_)) return;
+  const int kept_level = EntryLevel(line, level);
   if (walking && letters >= shortest_ && KeepsWord(folded_, level)) {
-    Record(nodes_[node], false, level);
+    Record(nodes_[node], false, kept_level);
   }
   for (const auto& [passed, covered] : endings_) {
     if (covered < letters && letters - covered <= kLongestOverrun) {
-      Record(nodes_[passed], true, level);
+      Record(nodes_[passed], true, kept_level);
     }
   }
 }
@@ -201,9 +203,11 @@ std::vector<WordMatch> NumberScanner::Matches(std::size_t index, Offensive offen
   for (const Found& f : found_) {
     if (f.number != index) continue;
     const std::string_view word = std::string_view(letters_).substr(f.offset, f.length);
+    const std::uint16_t model = ModelledWord(word);
+    if (!KeepsShortOverlong(lengths_[index] - f.start, word.size(), model != kNotModelled)) continue;
     if (offensive == Offensive::kLeftOut && IsOffensiveWord(word)) continue;
     if (phrases != nullptr && !*phrases) *phrases = BeginsOffensivePhrase(word);
-    matches.push_back({static_cast<int>(f.start), WordCost(word, f.level), word});
+    matches.push_back({static_cast<int>(f.start), CostOf(model, f.level), word, model});
   }
   KeepDistinctMatches(matches);
   return matches;

@@ -85,6 +85,9 @@ PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad, SpelledDigits
     number.extension = std::string(text.substr(at));
     text = text.substr(0, at);
   }
+  // One gap before each digit and one after the last: room made at once for
+  // a number of any usual length (at most a digit a character).
+  number.gaps.reserve(std::min<std::size_t>(text.size(), 32) + 1);
   number.gaps.emplace_back();
   std::size_t trailing_letters = 0;  // digits typed as letters at the end
   for (const char c : text) {

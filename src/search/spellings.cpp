@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+#include "search/commonness.h"
 #include "search/word_entry.h"
 
 namespace keylex {
@@ -92,17 +93,27 @@ struct Deviation {
   int index;
 };
 
+// A pair of words the model holds: the second's match, and the pair's gain.
+struct Pair {
+  int second;
+  int gain;
+};
+
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
+  std::vector<int> keys;      // scratch for sorting them
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
   std::vector<Source> sources;
   std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
   // By state: where its sources begin and end in `sources`, how many of the
-  // first of them stand in their order, and the rank of its best path.
+  // first of them stand in their order, the rank of its best path, and the
+  // rank of the best path through the first source not yet in order (known
+  // from putting the one before it in order, so that a spelling taking it can
+  // be ranked before the sources are moved).
   std::vector<int> begin, end, ordered;
-  std::vector<Rank> best;
+  std::vector<Rank> best, following;
   std::vector<Spelling> spellings;
   std::vector<Queued> heap;
   // The deviations of each spelling taken, in order, each path ended by one
@@ -112,6 +123,9 @@ struct Workspace {
   std::string pieces;
   std::vector<Piece> separators;         // 4 a position: see Ranker::MakePieces()
   std::vector<std::uint32_t> word_text;  // by match
+  // The pairs the model holds among the matches (Ranker::FindPairs()).
+  std::vector<int> pair_begin, pair_state;
+  std::vector<Pair> pairs;
   std::vector<char> text;                // where spellings are written
 };
 
@@ -162,9 +176,10 @@ class Ranker {
       std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
       const Queued taken = w_.heap.back();
       w_.heap.pop_back();
+      Placed(taken.spelling);
       KeepPath(taken.spelling);
       AddDeviations(taken);
-      if (HasWords(taken.rank)) {
+      if (HasWords(taken.rank) && OnlyWay(taken.spelling)) {
         spelling = taken.spelling;
         return true;
       }
@@ -213,20 +228,37 @@ class Ranker {
   // so that a kept last digit meets no word); the digit-first one there has
   // no path.
   static int StateOf(int position, int kind) { return 2 * position + kind; }
-  static int PositionOf(int state) { return state / 2; }
+  // A pair state's position is its word's start; every source of it is
+  // that word.
+  int PositionOf(int state) const {
+    if (state <= start_) return state / 2;
+    return matches_[w_.sources[w_.begin[state]].match].start;
+  }
 
   // The matches that can be used, by the position they start at: a counting
-  // sort, the matches of one start in their given order.
+  // sort, the matches of one start in their given order. Also counts their
+  // letters (letters_).
   void SortByStart() {
     std::vector<int>& starts = w_.starts;
     starts.assign(static_cast<std::size_t>(length_ + 2), 0);
-    for (const WordMatch& match : matches_) {
-      if (Usable(match)) ++starts[static_cast<std::size_t>(match.start + 2)];
+    // Each match's counter in `starts`, its start + 2, or 0 (counted there
+    // and then cleared) when it cannot be used, so that it is judged once.
+    w_.keys.resize(matches_.size());
+    std::size_t letters = 0;
+    for (std::size_t m = 0; m < matches_.size(); ++m) {
+      const WordMatch& match = matches_[m];
+      const bool usable = Usable(match);
+      const int key = usable ? match.start + 2 : 0;
+      w_.keys[m] = key;
+      ++starts[static_cast<std::size_t>(key)];
+      letters += usable ? match.word.size() : 0;
     }
+    letters_ = letters;
+    starts[0] = 0;
     for (int p = 2; p <= length_ + 1; ++p) starts[p] += starts[p - 1];
     w_.starting.resize(static_cast<std::size_t>(starts[length_ + 1]));
     for (int m = 0; m < static_cast<int>(matches_.size()); ++m) {
-      if (Usable(matches_[m])) w_.starting[starts[matches_[m].start + 1]++] = m;
+      if (const int key = w_.keys[m]; key != 0) w_.starting[starts[key - 1]++] = m;
     }
   }
 
@@ -241,9 +273,9 @@ class Ranker {
   // after a kept digit or a word (the separators after the last digit when
   // it is kept, then the extension).
   void MakePieces(std::string_view before) {
-    std::size_t gaps = 0, words = 0;
+    std::size_t gaps = 0;
+    const std::size_t words = letters_;
     for (const std::string& gap : number_.gaps) gaps += gap.size();
-    for (const int match : w_.starting) words += matches_[match].word.size();
     std::string& pieces = w_.pieces;
     pieces.resize(before.size() + 3 * gaps + 4 * static_cast<std::size_t>(length_) +
                   static_cast<std::size_t>(first_) + words + 2 * number_.extension.size() + kChunk);
@@ -329,15 +361,87 @@ class Ranker {
     return past <= static_cast<int>(kLongestOverrun);
   }
 
+  // The pairs of matches the model holds, the second starting where the first
+  // ends: w_.pair_begin[m] to w_.pair_begin[m + 1] in w_.pairs for match m. A
+  // match that is the second of some pair gets a state of its own
+  // (w_.pair_state), whose sources are its own, so that what follows it is
+  // ranked after it whichever word came before.
+  void FindPairs() {
+    const std::size_t count = matches_.size();
+    w_.pair_begin.assign(count + 1, 0);
+    w_.pairs.clear();
+    w_.pair_state.assign(count, -1);
+    pair_states_ = 0;
+    for (int m = 0; m < static_cast<int>(count); ++m) {
+      w_.pair_begin[static_cast<std::size_t>(m)] = static_cast<int>(w_.pairs.size());
+      const WordMatch& first = matches_[m];
+      const int end = first.start + static_cast<int>(first.word.size());
+      // No pair to look up for a word that no match follows.
+      if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
+      const PairList held = first.model == kNotModelled ? PairList{} : PairsOf(first.model);
+      // The word again after it dials the same digits (as far as there are).
+      const std::string_view digits = std::string_view(number_.digits).substr(first_);
+      const std::size_t size = first.word.size();
+      const bool may_repeat =
+          digits.substr(first.start, size) ==
+          digits.substr(static_cast<std::size_t>(end), std::min<std::size_t>(size, length_ - end));
+      if (held.size == 0 && !may_repeat) continue;
+      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+        const int second = w_.starting[s];
+        const WordMatch& after = matches_[second];
+        const bool repeated = after.word.size() == first.word.size() &&
+                              (first.model != kNotModelled ? after.model == first.model
+                                                           : after.word == first.word);
+        const int gain = repeated ? kRepeatedWordGain
+                         : held.size == 0 || after.model == kNotModelled ||
+                                   !MayPair(first.model, after.model)
+                             ? 0
+                             : held.GainOf(after.model) * kPairWeight / 100;
+        if (gain == 0) continue;
+        w_.pairs.push_back(Pair{second, gain});
+        if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
+      }
+    }
+    w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
+  }
+
+  // Whether `match` runs past the end covering fewer than
+  // kShortestOverlongCover digits, which it may only after a word it makes a
+  // pair with (BLUE-CROSS, RING-RING): it is then a source of its own state
+  // alone, which only such words lead to.
+  bool AfterWordOnly(const WordMatch& match) const {
+    return length_ - match.start < static_cast<int>(kShortestOverlongCover) &&
+           match.start + static_cast<int>(match.word.size()) > length_;
+  }
+
+  // The gain of the pair of matches `first` `second`; 0 when not held.
+  int GainOf(int first, int second) const {
+    for (int p = w_.pair_begin[first]; p < w_.pair_begin[first + 1]; ++p) {
+      if (w_.pairs[p].second == second) return w_.pairs[p].gain;
+    }
+    return 0;
+  }
+
   // Every state's sources and best path, from the end to the start.
   void MakeSources() {
-    const std::size_t states = static_cast<std::size_t>(start_ + 1);
-    w_.sources.clear();
-    w_.firsts.clear();
+    FindPairs();
+    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
+    // Room for every source: two a position for a kept digit, two for the
+    // start, and for each word two and one a pair, in the state of any word
+    // and in its own. The vectors only grow, so that no number pays for
+    // filling them; sources_ counts those in use.
+    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 1) +
+                             2 * (2 * w_.starting.size() + w_.pairs.size());
+    if (w_.sources.size() < most) {
+      w_.sources.resize(most);
+      w_.firsts.resize(most);
+    }
+    sources_ = 0;
     w_.begin.resize(states);
     w_.end.resize(states);
     w_.ordered.assign(states, 1);
     w_.best.resize(states);
+    w_.following.resize(states);
     for (const int kind : {kWordFirst, kDigitFirst}) {
       const int state = StateOf(length_, kind);
       w_.begin[state] = w_.end[state] = 0;
@@ -354,18 +458,16 @@ class Ranker {
                   Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
-      const int word_first = BeginState();
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
         const int match = w_.starting[s];
-        const WordMatch& word = matches_[match];
-        const int end = std::min(length_, position + static_cast<int>(word.word.size()));
-        int cost = word.cost + kWordCost;
-        const int past = position + static_cast<int>(word.word.size()) - length_;
-        if (past > 0) cost += past * kOverrunLetter;
-        const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
-        AddSource(match, end - position, RankOf(cost, 1), StateOf(end, kWordFirst), letters);
-        AddSource(match, end - position, RankOf(cost + BreakCost(end, false), 1),
-                  StateOf(end, kDigitFirst), letters);
+        if (w_.pair_state[match] < 0) continue;
+        const int own = BeginState();
+        AddWordSources(match, position);
+        EndState(w_.pair_state[match], own);
+      }
+      const int word_first = BeginState();
+      for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
+        if (!AfterWordOnly(matches_[w_.starting[s]])) AddWordSources(w_.starting[s], position);
       }
       EndState(StateOf(position, kWordFirst), word_first);
     }
@@ -376,16 +478,59 @@ class Ranker {
     EndState(start_, start);
   }
 
-  int BeginState() const { return static_cast<int>(w_.sources.size()); }
+  // The sources of word `match` at `position`: before any word (the model's
+  // backoff from it added), before kept digits, at the end, and before each
+  // word it makes a pair with (the pair's gain taken off).
+  void AddWordSources(int match, int position) {
+    const WordMatch& word = matches_[match];
+    const int end = std::min(length_, position + static_cast<int>(word.word.size()));
+    int cost = word.cost + kWordCost;
+    const int past = position + static_cast<int>(word.word.size()) - length_;
+    if (past > 0) cost += past * kOverrunLetter;
+    const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
+    const int length = end - position;
+    const int before_word = end < length_ ? cost + BackoffCost(word.model) * kBackoffWeight / 100 : cost;
+    AddSource(match, length, RankOf(before_word, 1), StateOf(end, kWordFirst), letters);
+    AddSource(match, length, RankOf(cost + BreakCost(end, false), 1), StateOf(end, kDigitFirst),
+              letters);
+    for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
+      const Pair pair = w_.pairs[p];
+      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
+                w_.pair_state[pair.second], letters);
+    }
+  }
+
+  // Whether the path of `spelling` is the one way of its words to be taken:
+  // a word followed by one it makes a pair with through the state of any
+  // word, rather than the second's own state, is another way to the same
+  // spelling, which costs more; it is passed over.
+  bool OnlyWay(int spelling) const {
+    if (w_.pairs.empty()) return true;
+    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    int before = kDigit;
+    bool any_word_next = false;
+    for (int position = 0; position < length_;) {
+      const Source& source = w_.sources[TakeSource(walk)];
+      if (source.match >= 0 && before >= 0 && any_word_next && GainOf(before, source.match) > 0) {
+        return false;
+      }
+      before = source.match;
+      any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
+      position += source.length;
+    }
+    return true;
+  }
+
+  int BeginState() const { return sources_; }
 
   // Adds a source before state `next`, unless no path goes on from there.
   void AddSource(int match, int length, Rank base, int next, Piece text) {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
-      w_.sources.push_back(
-          Source{base + below, base, match, length, next, w_.begin[next], text.offset,
-                 static_cast<std::uint16_t>(text.size), match < 0});
-      w_.firsts.push_back(base + below);
+      const std::size_t at = static_cast<std::size_t>(sources_++);
+      w_.sources[at] = Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+                              static_cast<std::uint16_t>(text.size), match < 0};
+      w_.firsts[at] = base + below;
     }
   }
 
@@ -393,20 +538,21 @@ class Ranker {
   // goes first.
   void EndState(int state, int begin) {
     w_.begin[state] = begin;
-    w_.end[state] = static_cast<int>(w_.sources.size());
+    w_.end[state] = sources_;
     if (begin == w_.end[state]) {
       w_.best[state] = kNoRank;
       return;
     }
-    PutBestFirst(state, begin);
+    w_.following[state] = PutBestFirst(state, begin);
     w_.best[state] = w_.sources[begin].first;
   }
 
   // Moves the best of the sources of `state` from `at` on to `at`: the
   // lowest rank and the next lowest, found without a branch a source (min and
   // max, which compilers keep from turning into branches), then, when they
-  // are equal, the text.
-  void PutBestFirst(int state, int at) {
+  // are equal, the text. Returns the next lowest: the rank of the best of
+  // those after `at` (kNoRank when there are none).
+  Rank PutBestFirst(int state, int at) {
     Source* sources = w_.sources.data();
     Rank* firsts = w_.firsts.data();
     const int end = w_.end[state];
@@ -418,25 +564,53 @@ class Ranker {
       next = std::min(next, std::max(rank, first));
       rank = std::min(rank, first);
     }
-    if (next == rank) {
-      for (int s = at; s < end; ++s) {
-        if (firsts[s] == rank && s != best &&
-            CompareSources(state, sources[s], sources[best]) < 0) {
-          best = s;
-        }
-      }
-    }
+    if (next == rank) [[unlikely]] best = BestByText(state, at, best);
     std::swap(sources[at], sources[best]);
     std::swap(firsts[at], firsts[best]);
+    return next;
+  }
+
+  // Of the sources of `state` from `at` on that share the lowest rank, that
+  // of `best`, the one whose best path comes first by its text. Kept out of
+  // PutBestFirst(), which is then small enough to be inlined where it is
+  // called.
+  [[gnu::noinline]] int BestByText(int state, int at, int best) const {
+    const Source* sources = w_.sources.data();
+    const Rank* firsts = w_.firsts.data();
+    const Rank rank = firsts[best];
+    for (int s = at; s < w_.end[state]; ++s) {
+      if (firsts[s] == rank && s != best && CompareSources(state, sources[s], sources[best]) < 0) {
+        best = s;
+      }
+    }
+    return best;
   }
 
   // Source `index` of `state`, in the order of their best paths.
   const Source& SourceAt(int state, int index) {
     while (w_.ordered[state] <= index) {
-      PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
+      w_.following[state] = PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
       ++w_.ordered[state];
     }
     return w_.sources[w_.begin[state] + index];
+  }
+
+  // The rank of the best path through source `index` of `state` (there must
+  // be such a source), putting the sources in order only as far as the one
+  // before it: a spelling is ranked when it is added, but most are never
+  // taken or compared by their text, which need its source in its place
+  // (Placed()).
+  Rank RankAt(int state, int index) {
+    if (index > w_.ordered[state]) SourceAt(state, index - 1);
+    return index < w_.ordered[state] ? w_.firsts[w_.begin[state] + index] : w_.following[state];
+  }
+
+  // Puts the sources of the state where `spelling` last deviates in order as
+  // far as the one it takes there, so that its path can be walked (those of
+  // its parent's deviations are, since the parent was taken).
+  void Placed(int spelling) {
+    const Spelling& of = w_.spellings[spelling];
+    SourceAt(of.state, of.index);
   }
 
   int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
@@ -464,8 +638,7 @@ class Ranker {
     const Spelling spelling = w_.spellings[taken.spelling];
     const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
     if (spelling.index + 1 < Sources(spelling.state)) {
-      const Rank rank =
-          taken.rank - source.first + SourceAt(spelling.state, spelling.index + 1).first;
+      const Rank rank = taken.rank - source.first + RankAt(spelling.state, spelling.index + 1);
       Push(Spelling{spelling.parent, spelling.state, spelling.index + 1, spelling.depth}, rank);
     }
     for (const Source* on = &source; on->next != end_state_; on = &w_.sources[on->next_begin]) {
@@ -473,7 +646,7 @@ class Ranker {
       if (Sources(state) < 2) continue;
       // On the best path from `state` the rank before it is the same.
       Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
-           taken.rank - w_.best[state] + SourceAt(state, 1).first);
+           taken.rank - w_.best[state] + RankAt(state, 1));
     }
   }
 
@@ -561,6 +734,8 @@ class Ranker {
   };
 
   [[gnu::noinline]] bool TextLater(int a, int b) {
+    Placed(a);
+    Placed(b);
     Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
     return CompareText(0, NextSegment(walk_a, 0), walk_a, NextSegment(walk_b, 0), walk_b) > 0;
   }
@@ -598,6 +773,9 @@ class Ranker {
   int length_;
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
+  int pair_states_ = 0;  // the states of the second words of pairs, after start_
+  int sources_ = 0;      // how many of w_.sources are the number's
+  std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them

@@ -4,6 +4,7 @@
 #define KEYLEX_SEARCH_SPELLINGS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -22,20 +23,30 @@ struct WordMatch {
   int start = 0;
   int cost = 0;
   std::string_view word;
+  std::uint16_t model = 0xffff;  // ModelledWord(word): kNotModelled when none
 };
 
 // What a spelling costs, in the hundredths of a nat of WordCost(); the
-// spellings that cost least come first. A spelling is charged for each word
-// (its WordCost() and kWordCost, so that a chain of fragments costs more than
-// one word), for each digit kept as a digit, for each letter of a word past the
-// last digit, and for each place where kept digits and a word meet other than
-// where people break a number: digits before a word after the first digit or
-// before the last four (4-CANCER, 241-FORD), a word before the last three or
-// four digits (FREE-411, AMP-2001). 26-RAZZ-1 pays that charge twice.
-inline constexpr int kWordCost = 400;
-inline constexpr int kKeptDigit = 450;
-inline constexpr int kOverrunLetter = 200;
-inline constexpr int kOddBreak = 400;
+// spellings that cost least come first. A spelling is charged the chain
+// likelihood of its words by the language model (commonness.h): each word's
+// WordCost(), and between two words either the first's backoff
+// (BackoffCost(), weighted kBackoffWeight percent) or, for a pair the model
+// holds, that less the pair's gain (PairGain(), weighted kPairWeight
+// percent); a word repeated (RING-RING) gains kRepeatedWordGain. On top of
+// that a charge for each word (kWordCost, so that a chain of fragments costs
+// more than one word), for each digit kept as a digit, for each letter of a
+// word past the last digit, and for each place where kept digits and a word
+// meet other than where people break a number: digits before a word after the
+// first digit or before the last four (4-CANCER, 241-FORD), a word before the
+// last three or four digits (FREE-411, AMP-2001). 26-RAZZ-1 pays that charge
+// twice. The weights are fitted on half of the vanity numbers of the tests.
+inline constexpr int kWordCost = 1025;
+inline constexpr int kKeptDigit = 725;
+inline constexpr int kOverrunLetter = 400;
+inline constexpr int kOddBreak = 350;
+inline constexpr int kBackoffWeight = 25;
+inline constexpr int kPairWeight = 150;
+inline constexpr int kRepeatedWordGain = 200;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each
 // once, in this order: the smaller cost; then fewer words; then the spelling's

@@ -18,9 +18,21 @@ inline constexpr int kShortWordLevel = 50;
 
 // A word may run past the end of a number by up to this many letters (the
 // network ignores the extra digits), when it covers at least
-// kShortestOverlongCover digits of it.
+// kShortestOverlongCover digits of it; one that covers fewer, down to
+// kShortestOverlongAfterWord, only after another word (RING-RING,
+// BLUE-CROSS), which the ranking sees to. No advertised number runs further
+// past or, alone, covers fewer.
 inline constexpr std::size_t kLongestOverrun = 3;
 inline constexpr std::size_t kShortestOverlongCover = 4;
+inline constexpr std::size_t kShortestOverlongAfterWord = 3;
+
+// Such a word that covers fewer than kShortestOverlongCover digits is kept
+// only when the language model holds it (the pairs it may make are the
+// model's) and it runs at most two letters past (BLUE-CROSS runs two).
+inline bool KeepsShortOverlong(std::size_t covered, std::size_t letters, bool modelled) {
+  return covered >= kShortestOverlongCover || letters <= covered ||
+         (modelled && letters - covered <= 2);
+}
 
 // Folds a line of a word list into `folded`: letters in small letters,
 // apostrophes dropped (Domino's is dominos). False when the line holds any
@@ -41,6 +53,22 @@ inline bool FoldEntry(std::string_view line, const WordByteTable& bytes, std::st
     folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return !folded.empty() && folded.size() <= kLongestWord;
+}
+
+// An entry written in capitals alone, of two to five letters (IBM, CDC,
+// USA), is an initialism: read letter by letter, it is priced as one
+// (UncountedWordCost(kInitialismLevel)) whatever its list's level. The
+// level it is kept at, below every scowl level so that an initialism and
+// the same letters as a word are kept once at the initialism's; a list
+// without levels (0) keeps its own.
+inline constexpr int kInitialismLevel = 1;
+inline int EntryLevel(std::string_view line, int level) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (level == 0 || line.size() < 2 || line.size() > 5) return level;
+  for (const char c : line) {
+    if (c < 'A' || c > 'Z') return level;
+  }
+  return kInitialismLevel;
 }
 
 // Whether a folded entry of a list of `level` is used as a word.

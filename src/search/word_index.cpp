@@ -53,7 +53,13 @@ constexpr std::size_t PrefixWords(std::size_t n) {
 // tells: a file of another order is of another format, and so is one whose
 // offensive words were marked by another table (its stamp, in the header).
 constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
-constexpr std::uint32_t kFormat = 2;
+// The format number holds a stamp of the word cost tables, as the costs in
+// a file are theirs: a program built with other tables takes the file for
+// one of another format.
+std::uint32_t Format() {
+  const std::uint64_t stamp = WordCostsStamp();
+  return 3u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+}
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kArrays = 10;
@@ -97,7 +103,7 @@ struct Header {
 Header ReadHeader(std::span<const std::byte> file) {
   if (file.size() < kAtKey) Damaged("index file: shorter than its header");
   if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 ||
-      Load<std::uint32_t>(file, kAtFormat) != kFormat ||
+      Load<std::uint32_t>(file, kAtFormat) != Format() ||
       Load<std::uint32_t>(file, kAtOrder) != kOrderMark ||
       Load<std::uint32_t>(file, kAtArrays) != kArrays ||
       Load<std::uint64_t>(file, kAtOffensive) != OffensiveTableStamp()) {
@@ -191,7 +197,22 @@ class WordIndex::Reader {
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
-  std::uint16_t Cost(std::size_t w) const { return At(index_.costs_, w); }
+  // Word(w), checked alike, given where it begins (`start`, then set to
+  // where word w + 1 begins): for going through words in turn with one read
+  // of their starts each.
+  std::string_view NextWord(std::size_t w, std::uint32_t& start) const {
+    const std::uint32_t begin = start, end = At(index_.starts_, w + 1);
+    if (begin >= end || end > index_.letters_.size || end - begin > kLongestWord) {
+      Damaged("index file: a word out of bounds");
+    }
+    if constexpr (kLazy) Touch(index_.letters_, begin, end - begin);
+    start = end;
+    return std::string_view(index_.letters_.data + begin, end - begin);
+  }
+
+  std::uint32_t Start(std::size_t w) const { return At(index_.starts_, w); }
+
+  std::uint32_t Cost(std::size_t w) const { return At(index_.costs_, w); }
 
   bool Dials(std::string_view word, std::string_view digits) const {
     if (word.size() != digits.size()) return false;
@@ -255,7 +276,7 @@ void WordIndex::Add(std::string_view list, int level) {
     if (folded_.size() < shortest_ || !KeepsWord(folded_, level)) return;
     added_letters_.append(folded_);
     added_starts_.push_back(static_cast<std::uint32_t>(added_letters_.size()));
-    levels_.push_back(static_cast<std::uint8_t>(level));
+    levels_.push_back(static_cast<std::uint8_t>(EntryLevel(line, level)));
     longest_ = std::max(longest_, folded_.size());
   });
 }
@@ -337,8 +358,10 @@ void WordIndex::Build() {
   built->costs.resize(kept);
   for (std::size_t i = 0; i < kept; ++i) {
     const std::string_view word = AddedWord(order[i]);
-    // Costs are below 2,000 (see WordCost()), far from the marks.
-    built->costs[i] = std::min<std::uint16_t>(WordCost(word, levels_[order[i]]), kCostBits);
+    // Costs are below 2,500 (see WordCost()), far from the marks.
+    const std::uint16_t model = ModelledWord(word);
+    built->costs[i] = std::min<std::uint32_t>(CostOf(model, levels_[order[i]]), kCostBits) |
+                      static_cast<std::uint32_t>(model) << 16;
     if (IsOffensiveWord(word)) built->costs[i] |= kOffensive;
     if (BeginsOffensivePhrase(word)) built->costs[i] |= kPhraseStart;
   }
@@ -446,8 +469,8 @@ void WordIndex::Build() {
   built_ = std::move(built);
 }
 
-std::vector<std::pair<std::span<const std::byte>, std::size_t>> WordIndex::Arrays() const {
-  std::vector<std::pair<std::span<const std::byte>, std::size_t>> arrays;
+WordIndex::ArrayBytes WordIndex::Arrays() const {
+  ArrayBytes arrays;
   arrays.reserve(kArrays);  // one allocation: every block's first check asks for them
   const auto add = [&](const auto& array) {
     arrays.emplace_back(std::as_bytes(std::span(array.data, array.size)), sizeof *array.data);
@@ -473,7 +496,7 @@ bool WordIndex::WriteFile(std::string_view key,
   const std::size_t header_size = RoundUp(sums_at + 8 * blocks, kBlock);
   std::vector<std::byte> header(header_size);
   std::memcpy(header.data(), kMagic, sizeof kMagic);
-  Store<std::uint32_t>(header, kAtFormat, kFormat);
+  Store<std::uint32_t>(header, kAtFormat, Format());
   Store<std::uint32_t>(header, kAtOrder, kOrderMark);
   Store<std::uint32_t>(header, kAtHeaderSize, static_cast<std::uint32_t>(header_size));
   Store<std::uint32_t>(header, kAtKeySize, static_cast<std::uint32_t>(key.size()));
@@ -548,17 +571,20 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   }
   if (!sizes_agree) Damaged("index file: array sizes disagree");
   if (check == Check::kAtOnce) {
-    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b);
+    const WordIndex::ArrayBytes arrays = index.Arrays();
+    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b, arrays);
   } else {
     index.lazy_ = true;
   }
   return index;
 }
 
-void WordIndex::CheckBlock(std::size_t b) const {
+void WordIndex::CheckBlock(std::size_t b) const { CheckBlock(b, Arrays()); }
+
+void WordIndex::CheckBlock(std::size_t b, const ArrayBytes& arrays) const {
   // Which array the block is of, and where it lies in the file.
   std::size_t first = 0;
-  for (const auto& [bytes, element] : Arrays()) {
+  for (const auto& [bytes, element] : arrays) {
     const std::size_t count = BlocksOf(bytes.size());
     if (b < first + count) {
       const std::size_t from = (b - first) * kBlock;
@@ -580,17 +606,18 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
                                             bool* phrases) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
-  matches.reserve(64);
+  matches.reserve(256);
   const std::size_t words = read.Words();
   // The marks a word's cost may carry that leave it out.
-  const std::uint16_t left_out = offensive == Offensive::kIncluded ? 0 : kOffensive;
-  std::uint16_t marks = 0;  // of the words kept
+  const std::uint32_t left_out = offensive == Offensive::kIncluded ? 0 : kOffensive;
+  std::uint32_t marks = 0;  // of the words kept
   // The words of the group that begins at word `first`, all starting at `start`.
   const auto add_group = [&](std::size_t first, int start) {
     for (std::size_t w = first;; ++w) {
-      const std::uint16_t cost = read.Cost(w);
+      const std::uint32_t cost = read.Cost(w);
       if ((cost & left_out) == 0) {
-        matches.push_back({start, cost & kCostBits, read.Word(w)});
+        matches.push_back({start, static_cast<int>(cost & kCostBits), read.Word(w),
+                           static_cast<std::uint16_t>(cost >> 16)});
         marks |= cost;
       }
       if (cost & kLastOfGroup) break;
@@ -629,12 +656,16 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
   // The words that may run past the end. The words whose digits begin with
   // the run from `start` to the end stand together; those with 1 to
   // kLongestOverrun letters more run on.
-  for (std::size_t start = 0; start + kShortestOverlongCover <= digits.size(); ++start) {
+  // A run of three digits: the buckets of the ten fours it begins.
+  static_assert(kShortestOverlongAfterWord + 1 == kShortestOverlongCover);
+  for (std::size_t start = 0; start + kShortestOverlongAfterWord <= digits.size(); ++start) {
     const std::string_view rest = digits.substr(start);
     // A word that runs on has more letters than the run has digits.
-    if (!read.MayBegin(rest)) continue;
-    const std::size_t bucket = DigitValue(rest.substr(0, 4));
-    const std::size_t first = read.At(buckets_, bucket), last = read.At(buckets_, bucket + 1);
+    if (rest.size() >= kShortestOverlongCover && !read.MayBegin(rest)) continue;
+    const bool three = rest.size() < kShortestOverlongCover;
+    const std::size_t bucket = three ? 10 * DigitValue(rest) : DigitValue(rest.substr(0, 4));
+    const std::size_t first = read.At(buckets_, bucket),
+                      last = read.At(buckets_, bucket + (three ? 10 : 1));
     if (first > last || last > words) Damaged("index file: a bucket out of bounds");
     // The first word whose digits do not sort before `rest`, then the first
     // that sorts after; only the lengths of those between are read on.
@@ -657,12 +688,15 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
         high = mid;
       }
     }
+    std::uint32_t at = low < end ? read.Start(low) : 0;
     for (std::size_t w = low; w < end; ++w) {
-      const std::string_view word = read.Word(w);
-      const std::uint16_t cost = read.Cost(w);
-      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun &&
-          (cost & left_out) == 0) {
-        matches.push_back({static_cast<int>(start), cost & kCostBits, word});
+      const std::string_view word = read.NextWord(w, at);
+      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
+        const std::uint32_t cost = read.Cost(w);
+        if ((cost & left_out) != 0) continue;
+        if (!KeepsShortOverlong(rest.size(), word.size(), cost >> 16 != kNotModelled)) continue;
+        matches.push_back({static_cast<int>(start), static_cast<int>(cost & kCostBits), word,
+                           static_cast<std::uint16_t>(cost >> 16)});
         marks |= cost;
       }
     }

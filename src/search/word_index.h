@@ -107,11 +107,12 @@ class WordIndex {
   static constexpr std::uint32_t kNone = 0xffffffffu;
   // The marks in costs_: on the last word of a group, on an offensive word
   // (IsOffensiveWord()) and on the first word of an offensive phrase
-  // (BeginsOffensivePhrase()); costs are far below them.
-  static constexpr std::uint16_t kLastOfGroup = 0x8000u;
-  static constexpr std::uint16_t kOffensive = 0x4000u;
-  static constexpr std::uint16_t kPhraseStart = 0x2000u;
-  static constexpr std::uint16_t kCostBits = kPhraseStart - 1;
+  // (BeginsOffensivePhrase()); costs are far below them. The word's number in
+  // the language model (ModelledWord()) stands in the top half.
+  static constexpr std::uint32_t kLastOfGroup = 0x8000u;
+  static constexpr std::uint32_t kOffensive = 0x4000u;
+  static constexpr std::uint32_t kPhraseStart = 0x2000u;
+  static constexpr std::uint32_t kCostBits = kPhraseStart - 1;
 
   // Runs of up to kShortDigits digits are looked up directly, and runs of
   // kShortDigits + 1 to kPrefixTableDigits digits are checked against one
@@ -135,10 +136,13 @@ class WordIndex {
     return std::string_view(letters_.data + starts_.data[w], starts_.data[w + 1] - starts_.data[w]);
   }
   int CompareBuiltDigits(std::size_t w, std::string_view digits) const;
-  // Checks block b against its checksum the first time; throws DamagedIndex.
-  void CheckBlock(std::size_t b) const;
   // The arrays in the order of the file, as bytes, each with its element size.
-  std::vector<std::pair<std::span<const std::byte>, std::size_t>> Arrays() const;
+  using ArrayBytes = std::vector<std::pair<std::span<const std::byte>, std::size_t>>;
+  ArrayBytes Arrays() const;
+  // Checks block b against its checksum the first time; throws DamagedIndex.
+  // `arrays` are Arrays(), for a caller that checks many blocks.
+  void CheckBlock(std::size_t b) const;
+  void CheckBlock(std::size_t b, const ArrayBytes& arrays) const;
 
   const WordByteTable* bytes_;
   std::size_t shortest_;
@@ -156,7 +160,7 @@ class WordIndex {
   // with the same digits. Word w is letters_[starts_[w], starts_[w + 1]).
   Array<char> letters_;
   Array<std::uint32_t> starts_;
-  Array<std::uint16_t> costs_;  // WordCost() of each word, and the marks
+  Array<std::uint32_t> costs_;  // WordCost() of each word, the marks, its model number
   // The hash table of the groups: a group's first word, and the top byte of
   // its hash (never 0; 0 marks an empty slot), which spares most probes a
   // look at the word and an unsuccessful probe any look past the tags.
@@ -176,7 +180,7 @@ class WordIndex {
   struct Built {
     std::string letters;
     std::vector<std::uint32_t> starts, slots, short_groups, buckets;
-    std::vector<std::uint16_t> costs;
+    std::vector<std::uint32_t> costs;
     std::vector<std::uint8_t> tags;
     std::vector<std::uint64_t> prefixes[kPrefixTables];
   };

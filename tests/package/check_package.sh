@@ -56,7 +56,7 @@ grep -qx "Copyright: $holder" "$copyright" || fail "$copyright lacks 'Copyright:
 grep -qx "License: Expat" "$copyright" || fail "$copyright lacks 'License: Expat'"
 sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//' >"$root/terms.deb"
 # The word costs built into the program carry their lexicon's licence.
-grep -qx "License: CSTR-POSLEX" "$copyright" || fail "$copyright lacks the word costs' licence"
+grep -qx "License: BSD-2-clause" "$copyright" || fail "$copyright lacks the word costs' licence"
 # So does the offensive-word table, its list's: a paragraph of the whole text.
 grep -qx "License: CC-BY-4.0" "$copyright" || fail "$copyright lacks the offensive words' licence"
 grep -q "^ Creative Commons Attribution 4.0 International Public License$" "$copyright" ||

@@ -14,6 +14,7 @@
 #include "search/commonness.h"
 #include "search/number_scanner.h"
 #include "search/phone_number.h"
+#include "search/word_entry.h"
 #include "search/word_index.h"
 
 namespace keylex {
@@ -67,7 +68,7 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"seven letters before the same letters split, and before a word and digits",
        "266-8228",
        {{"contact\nboot\nact\ncat\n", 20}},
-       {"CONTACT", "BOOT-ACT", "BOOT-228", "266-8-ACT", "BOOT-CAT", "266-8-CAT"}},
+       {"CONTACT", "BOOT-ACT", "BOOT-CAT", "BOOT-228", "266-8-ACT", "266-8-CAT"}},
       {"two common words on the 3|4 split before one word and kept digits",
        "468-5865",
        {{"got\njunk\n", 10}},
@@ -84,13 +85,13 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"the exchange kept and a word before fragments around it",
        "241-3673",
        {{"ford\nag\ni\na\n", 10}},
-       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-41-3673", "A-I-1-FORD", "AG-1-3673",
-        "2-I-1-3673", "A-I-1-3673"}},
+       {"241-FORD", "2-I-1-FORD", "A-41-FORD", "AG-1-FORD", "A-I-1-FORD", "2-I-1-3673", "A-41-3673",
+        "AG-1-3673", "A-I-1-3673"}},
       {"a word then digits: FREE-411", "373-3411", {{"free\n", 10}}, {"FREE-411"}},
-      {"the more common word first: CASH before BASH, both of level 20",
+      {"the more common word first: CASH before BASH, both of level 20; two words before a word and digits",
        "227-4669",
        {{"bash\ncash\nnow\n", 20}},
-       {"CASH-NOW", "CASH-669", "BASH-NOW", "BASH-669", "227-4-NOW"}},
+       {"CASH-NOW", "BASH-NOW", "CASH-669", "BASH-669", "227-4-NOW"}},
       {"a word longer than the number is shown whole, after the one that fits",
        "266-8228",
        {{"contact\ncontacts\ncontacted\n", 20}},
@@ -201,7 +202,7 @@ TEST(SpellingsTest, ListEntriesMatchWithoutCaseOrApostrophes) {
       {"mixed case and all capitals",
        "33339-426",
        {{"FedEx\nIBM\n", 50}},
-       {"FEDEX-IBM", "FEDEX-426", "33339-IBM"}},
+       {"FEDEX-426", "FEDEX-IBM", "33339-IBM"}},
       {"one word, once, in many forms",
        "3664667",
        {{"dominos\nDominos\nDOMINO'S\n", 50}},
@@ -257,7 +258,10 @@ TEST(SpellingsTest, ALongNumberInAListOfManyWordsStaysWithinMax) {
   }
   const auto spellings = ThroughIndex("222222222222222", {{list, 0}}, kClassic);
   ASSERT_EQ(20u, spellings.size());
-  for (const std::string& spelling : spellings) EXPECT_EQ(19u, spelling.size()) << spelling;
+  for (const std::string& spelling : spellings) {
+    EXPECT_EQ(15, std::count_if(spelling.begin(), spelling.end(), [](char c) { return c != '-'; }))
+        << spelling;
+  }
   EXPECT_EQ(spellings, ThroughScanner("222222222222222", {{list, 0}}, kClassic));
 }
 
@@ -328,14 +332,15 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
     WordIndex index(Keypad::kE161, 1);
-    std::vector<std::pair<std::string, int>> lists = {{"bash\n", 80}, {"bash\n", 10}};
+    // A word the language model lacks, whose cost is its level's.
+    std::vector<std::pair<std::string, int>> lists = {{"abpg\n", 80}, {"abpg\n", 10}};
     if (lower_first) std::swap(lists[0], lists[1]);
     for (const auto& [text, level] : lists) index.Add(text, level);
     index.Build();
     NumberScanner scanner(Keypad::kE161, std::vector<std::string>{"2274"}, 1);
     for (const auto& [text, level] : lists) scanner.Scan(text, level);
     const auto expected =
-        std::vector{std::tuple<int, int, std::string>(0, UncountedWordCost(10), "bash")};
+        std::vector{std::tuple<int, int, std::string>(0, UncountedWordCost(10), "abpg")};
     EXPECT_EQ(expected, Found(index.Matches("2274")));
     EXPECT_EQ(expected, Found(scanner.Matches(0)));
   }
@@ -343,12 +348,15 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
 
 // Every spelling of `digits` (all of them spelled, typed without separators)
 // made from `matches`, best first, worked out the slow way: every path of kept
-// digits and words is costed by the charges of spellings.h, and all of them
-// are sorted by cost, words and the order of their letters.
+// digits and words is costed by the charges of spellings.h (a word that runs
+// past the end covering fewer than kShortestOverlongCover digits only after
+// a word it makes a pair with), and all of them are sorted by cost, words and the order of
+// their letters.
 std::vector<std::string> EverySpellingSorted(const std::string& digits,
                                              const std::vector<WordMatch>& matches) {
   const int length = static_cast<int>(digits.size());
   struct Path {
+    std::vector<int> segments;  // each a match, or -1 for a kept digit
     int cost = 0, words = 0;
     // Position by position: the letter or digit, twice, plus 1 where a
     // segment starts (the same letter going on ranks first); then the
@@ -357,29 +365,63 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
     std::string last;
     std::string text;
   };
+  // The cost of a path's segments: each word's own charges, and before the
+  // next segment the break between digits and a word, or the backoff less
+  // the gain of the pair it makes with the next word.
+  const auto cost_of = [&](const std::vector<int>& segments) {
+    int cost = 0, position = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const int next = i + 1 < segments.size() ? segments[i + 1] : -2;
+      if (segments[i] < 0) {
+        cost += kKeptDigit;
+        if (next >= 0 && position + 1 != 1 && position + 1 != length - 4) cost += kOddBreak;
+        position += 1;
+        continue;
+      }
+      const WordMatch& match = matches[static_cast<std::size_t>(segments[i])];
+      const int covered = std::min(length - position, static_cast<int>(match.word.size()));
+      int word =
+          match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
+      position += covered;
+      if (next == -1 && position != length - 3 && position != length - 4) word += kOddBreak;
+      if (next >= 0) {
+        const WordMatch& after = matches[static_cast<std::size_t>(next)];
+        const int gain = after.word == match.word
+                             ? kRepeatedWordGain
+                             : PairGain(match.model, after.model) * kPairWeight / 100;
+        word = std::max(0, word + BackoffCost(match.model) * kBackoffWeight / 100 - gain);
+      }
+      cost += word;
+    }
+    return cost;
+  };
   std::vector<Path> paths;
   const auto extend = [&](auto& self, Path path, int position, bool after_word) -> void {
     if (position == length) {
+      path.cost = cost_of(path.segments);
       if (path.words > 0) paths.push_back(path);
       return;
     }
     // A kept digit.
     Path digit = path;
-    digit.cost += kKeptDigit;
-    if (after_word && position != length - 3 && position != length - 4) digit.cost += kOddBreak;
+    digit.segments.push_back(-1);
     digit.order.push_back(2 * digits[position] + 1);
     digit.last.clear();
     digit.text += std::string(after_word ? "-" : "") + digits[position];
     self(self, digit, position + 1, false);
-    for (const WordMatch& match : matches) {
+    for (std::size_t m = 0; m < matches.size(); ++m) {
+      const WordMatch& match = matches[m];
       if (match.start != position) continue;
       Path word = path;
       const int covered = std::min(length - position, static_cast<int>(match.word.size()));
-      word.cost +=
-          match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
-      if (!after_word && position > 0 && position != 1 && position != length - 4) {
-        word.cost += kOddBreak;
+      if (covered < static_cast<int>(match.word.size()) &&
+          covered < static_cast<int>(kShortestOverlongCover)) {
+        // Only after a word it makes a pair with.
+        if (!after_word) continue;
+        const WordMatch& before = matches[static_cast<std::size_t>(path.segments.back())];
+        if (before.word != match.word && PairGain(before.model, match.model) == 0) continue;
       }
+      word.segments.push_back(static_cast<int>(m));
       word.words += 1;
       std::string capitals(match.word);
       for (char& c : capitals) c = static_cast<char>(c - 'a' + 'A');
@@ -399,7 +441,7 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
   return texts;
 }
 
-// Words of equal cost (of one level and not in the newspaper corpus, or
+// Words of equal cost (of one level and not in the language model, or
 // joined in different ways to the same cost), words running past the end and
 // the kept digits between them give many spellings of one rank, whose order
 // only the letters decide; any number asked for gets the first of all of them,
@@ -412,7 +454,7 @@ TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
   WordIndex index(Keypad::kE161, 1);
   for (const auto& [text, level] : lists) index.Add(text, level);
   index.Build();
-  for (const std::string digits : {"2232", "223323", "3223233", "2223223", "322322"}) {
+  for (const std::string digits : {"2232", "223323", "3223233", "2223223", "322322", "223223"}) {
     SCOPED_TRACE(digits);
     const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
     const std::vector<WordMatch> matches = index.Matches(number.spelled());
@@ -462,18 +504,51 @@ TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
   }
 }
 
-// Every word of the corpus table is found, the first and the last included,
+// Every word of the model's table is found, the first and the last included,
 // and commoner words cost less.
-TEST(CommonnessTest, CorpusWordsCostLessTheCommonerTheyAre) {
+TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   EXPECT_LT(WordCost("the", 95), WordCost("cash", 95));
   EXPECT_LT(WordCost("cash", 95), UncountedWordCost(10));
-  EXPECT_EQ(UncountedWordCost(20), WordCost("bash", 20));
+  EXPECT_EQ(UncountedWordCost(20), WordCost("abpg", 20));
   EXPECT_LT(UncountedWordCost(10), UncountedWordCost(70));
   EXPECT_LT(UncountedWordCost(70), UncountedWordCost(95));
   EXPECT_LT(WordCost("a", 95), UncountedWordCost(10));  // the first entry
-  EXPECT_LT(WordCost("zygmunt", 95), UncountedWordCost(10));  // the last entry
-  EXPECT_EQ(UncountedWordCost(10), WordCost("zygmunts", 10));
+  EXPECT_LT(WordCost("zyuganovs", 95), UncountedWordCost(10));  // the last entry
+  EXPECT_EQ(UncountedWordCost(10), WordCost("zyuganovss", 10));
   EXPECT_EQ(UncountedWordCost(10), WordCost("", 10));
+  EXPECT_EQ(kNotModelled, ModelledWord("abpg"));
+  // An initialism costs less than a rare word of any level; one the model
+  // knows costs no more than the model says.
+  EXPECT_LT(UncountedWordCost(kInitialismLevel), UncountedWordCost(10));
+  EXPECT_LE(WordCost("fbi", kInitialismLevel), WordCost("fbi", 50));
+}
+
+// The pairs the table must order: the likelier phrase of two spellings of
+// the same digits (or of one start) costs less, by the chain of the words'
+// costs, the backoff and the pair's gain.
+TEST(CommonnessTest, ThePairTableOrdersPhrases) {
+  const auto phrase = [](std::string_view first, std::string_view second) {
+    const std::uint16_t a = ModelledWord(first), b = ModelledWord(second);
+    EXPECT_NE(kNotModelled, a) << first;
+    EXPECT_NE(kNotModelled, b) << second;
+    return WordCost(first, 10) + BackoffCost(a) + WordCost(second, 10) - PairGain(a, b);
+  };
+  const struct {
+    const char *likely_first, *likely_second, *other_first, *other_second;
+  } cases[] = {
+      {"red", "cross", "see", "arms"},     // 733-27677
+      {"id", "theft", "he", "theft"},      // 43-84338
+      {"get", "results", "get", "rest"},   // 438-7378...
+      {"call", "now", "call", "new"},      // 2255-669, 2255-639
+      {"cash", "now", "cash", "mow"},      // 2274-669
+  };
+  for (const auto& c : cases) {
+    EXPECT_LT(phrase(c.likely_first, c.likely_second), phrase(c.other_first, c.other_second))
+        << c.likely_first << " " << c.likely_second;
+  }
+  EXPECT_GT(PairGain(ModelledWord("red"), ModelledWord("cross")), 0);
+  EXPECT_EQ(0, PairGain(ModelledWord("see"), ModelledWord("arms")));
+  EXPECT_EQ(0, PairGain(kNotModelled, ModelledWord("arms")));
 }
 
 TEST(PhoneNumberTest, DigitsAndTheSeparatorsAroundThem) {

@@ -205,7 +205,7 @@ TEST_F(CommandLineTest, ScowlLevelsUpTo70ByDefaultBothSpellingsOfEnglish) {
   const Result r = Run({"--words", "--max", "6", "1-800-468-5865"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "1-800-GOT-JUNK\n1-800-468-JUNK\n1-800-HOT-JUNK\n1-800-GOV-JUNK\n1-800-GOT-5865\n"
+      "1-800-GOT-JUNK\n1-800-HOT-JUNK\n1-800-468-JUNK\n1-800-GOV-JUNK\n1-800-GOT-5865\n"
       "1-800-GNU-JUNK\n",
       r.out);
   EXPECT_EQ("", r.err);
@@ -217,7 +217,7 @@ TEST_F(CommandLineTest, ScowlLevelsUpTo70ByDefaultBothSpellingsOfEnglish) {
 
 TEST_F(CommandLineTest, PlainListsAreRankedByTheCorpusAlone) {
   Write("words", "hot\ngot\ngnu\njunk\n");
-  EXPECT_EQ("GOT-JUNK\n468-JUNK\nHOT-JUNK\n", Run({"--words", "--max", "3", "468-5865"}).out);
+  EXPECT_EQ("GOT-JUNK\nHOT-JUNK\n468-JUNK\n", Run({"--words", "--max", "3", "468-5865"}).out);
   Write("mine", "Junk\npaint\n");
   const std::string mine = (dir_ / "mine").string();
   EXPECT_EQ("PAINT-37\n", Run({"--words", "--dictionary", mine, "724-6837"}).out);
@@ -369,7 +369,7 @@ TEST_F(CommandLineTest, BatchReadsOneNumberALine) {
   WriteScowl({{10, "got\nhot\njunk\ncat\n"}});
   const Result r = Run({"--words", "--max", "2"}, "468-5865\n\n  0000  \n12$\n228\r\n");
   EXPECT_EQ(2, r.status) << "an invalid line";
-  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: 468-JUNK\n\n0000:\n\n228: CAT\n", r.out)
+  EXPECT_EQ("468-5865: GOT-JUNK\n468-5865: HOT-JUNK\n\n0000:\n\n228: CAT\n", r.out)
       << "every line gets a line";
   EXPECT_EQ("keylexicons: line 4: invalid character '$' in number '12$'\n", r.err);
 
@@ -707,8 +707,8 @@ TEST_F(CommandLineTest, OptionsAsGnuToolsReadThem) {
       {{"-n", "--", "-abc"}, "-222\n"},  // `--` ends the options
       {{"--number", "--", "--words"}, "--96737\n"},
       {{"-w", "-l", "10", "-m0", "228"}, "ACT\nCAT\n"},  // --level at its bounds
-      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nBAT\nCAT\n"},  // the corpus counts bat
-      {{"-w", "-d", one, "-d", two, "-m0", "222"}, "ABC\nCAB\n"},  // every --dictionary
+      {{"-w", "-l", "95", "-m0", "228"}, "ACT\nCAT\nBAT\n"},  // the model counts bat
+      {{"-w", "-d", one, "-d", two, "-m0", "222"}, "CAB\nABC\n"},  // every --dictionary
       {{"-V"}, "keylexicons " + std::string(kVersion) + "\n"},
   };
   for (const auto& c : cases) {
