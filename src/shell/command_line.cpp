@@ -327,7 +327,8 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   Answers answers(request, out, streams.err, request.operands.size() > 1 || read_input);
   if (request.dictionaries.empty() && files.size() == 1 && files[0].level == 0) {
     answers.Message(0, "the scowl word lists are missing; reading " + files[0].path +
-                           ", whose words are all equally common (install the scowl package)");
+                           ", where a word the language model lacks counts as rare"
+                           " (install the scowl package)");
   }
   // A new index of the lists, kept in the cache when it can take it.
   const auto build_and_keep = [&]() -> std::optional<WordIndex> {

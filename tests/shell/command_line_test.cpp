@@ -858,7 +858,7 @@ TEST_F(CommandLineTest, AnotherFolderOfListsAndTheFallbackSaidAloud) {
   const Result plain = Run({"--words", "228"});
   EXPECT_EQ("CAT\n", plain.out);
   EXPECT_EQ("keylexicons: the scowl word lists are missing; reading " + dir_.string() +
-                "/words, whose words are all equally common (install the scowl package)\n",
+                "/words, where a word the language model lacks counts as rare (install the scowl package)\n",
             plain.err);
 }
 
