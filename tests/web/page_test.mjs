@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { CHROMIUM, chromiumAvailable, servePage, launch, screenOf, waitForRow } from './page_harness.mjs';
+import { CHROMIUM, chromiumAvailable, servePage, launch, screenOf, waitForRow, settle, press } from './page_harness.mjs';
 
 const PAGE_DIR = process.env.KEYLEX_PAGE;
 const NATIVE_SCREEN = process.env.KEYLEX_NATIVE_SCREEN;
@@ -37,23 +37,6 @@ async function openPage() {
   await page.focus('#screen');
   page.errors = errors;
   return page;
-}
-
-// Waits until the program has taken every queued key, then a little for it to
-// draw what they led to (some screens poll, so presents never stop).
-async function settle(page) {
-  await page.waitForFunction(() => window.keylex.queuedKeys() === 0);
-  await new Promise((resolve) => setTimeout(resolve, 150));
-}
-
-async function press(page, ...keys) {
-  for (const key of keys) {
-    const [modifier, name] = key.includes('+') && key.length > 1 ? key.split('+') : [null, key];
-    if (modifier) await page.keyboard.down(modifier === 'Ctrl' ? 'Control' : modifier);
-    await page.keyboard.press(name);
-    if (modifier) await page.keyboard.up(modifier === 'Ctrl' ? 'Control' : modifier);
-  }
-  await settle(page);
 }
 
 // The screen as the page draws it: each row's text and, from the colour
