@@ -44,11 +44,12 @@ inline std::vector<Example> ReadExamples(const std::string& path) {
 }
 
 // A spelling's letters and digits alone: POP-CORN and POPCORN are the same
-// letters on the same keys, told apart only by where a hyphen stands.
+// letters on the same keys, told apart only by where a hyphen stands, and
+// +1-514-AUTOBUS, as advertised, is what 15142886287 spells as 1-514-AUTOBUS.
 inline std::string Bare(const std::string& spelling) {
   std::string bare;
   for (const char c : spelling) {
-    if (c != '-') bare += c;
+    if (c != '-' && c != '+') bare += c;
   }
   return bare;
 }
@@ -60,8 +61,8 @@ struct Figures {
   // What the ranking achieves on the whole set, as a floor that a change
   // must not fall below (the goals are higher: see Goals()).
   bool MeetsFloor() const {
-    return 100 * first >= 55 * fitting && 100 * top5 >= 75 * fitting &&
-           100 * top20 >= 80 * fitting && 100 * overlong_top20 >= 85 * overlong;
+    return 100 * first >= 59 * fitting && 100 * top5 >= 78 * fitting &&
+           100 * top20 >= 85 * fitting && 100 * overlong_top20 >= 88 * overlong;
   }
   std::string Text() const {
     const auto share = [](int n, int of) {

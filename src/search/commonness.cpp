@@ -21,6 +21,10 @@ namespace keylex {
 
 static_assert(kCountedWordCount < kNotModelled);
 
+// What an initialism costs, by its level (EntryLevel()): those of the lists up
+// to level 70 alike, those of the rarer lists more.
+constexpr std::uint16_t kInitialismCosts[] = {1175, 1175, 1175, 1175, 1175, 1175, 1175, 1400, 1600};
+
 std::uint16_t UncountedWordCost(int level) {
   // The model's rarest words cost about 2,100; the words of each scowl level
   // that it lacks are taken to be about as rare, the more so the higher the
@@ -32,7 +36,7 @@ std::uint16_t UncountedWordCost(int level) {
   } kCosts[] = {{10, 2025}, {20, 2075}, {35, 2125}, {40, 2175}, {50, 2225},
                 {55, 2275}, {60, 2325}, {70, 2375}, {80, 2475}};
   if (level == 0) return 2225;
-  if (level == kInitialismLevel) return 1175;
+  if (IsInitialismLevel(level)) return kInitialismCosts[level - kInitialismLevel];
   for (const auto& step : kCosts) {
     if (level <= step.level) return step.cost;
   }
@@ -74,7 +78,7 @@ std::uint16_t CostOf(std::uint16_t id, int level) {
   if (id >= kCountedWordCount) return UncountedWordCost(level);
   const auto cost = static_cast<std::uint16_t>(10 * kCountedCosts[id]);
   // An initialism the model knows costs what it gives, or less.
-  return level == kInitialismLevel ? std::min(cost, UncountedWordCost(level)) : cost;
+  return IsInitialismLevel(level) ? std::min(cost, UncountedWordCost(level)) : cost;
 }
 
 int BackoffCost(std::uint16_t first) {
@@ -116,6 +120,41 @@ bool MayPair(std::uint16_t first, std::uint16_t second) {
          (kPairFilter[b / 64 % kPairFilterWords] >> (b % 64) & 1) != 0;
 }
 
-std::uint64_t WordCostsStamp() { return kWordCostsStamp; }
+int DigitPairGain(char digit, std::uint16_t second) {
+  if (digit < '0' || digit > '9' || second == kNotModelled) return 0;
+  // The words each digit is read as: its name, and the common words that
+  // sound like it; looked up once.
+  struct Readings {
+    std::uint16_t words[10][3];
+  };
+  static const Readings readings = [] {
+    static constexpr const char* kReadings[10][3] = {
+        {"zero", "oh", ""},   {"one", "won", ""},  {"to", "too", "two"}, {"three", "", ""},
+        {"for", "four", ""},  {"five", "", ""},    {"six", "", ""},      {"seven", "", ""},
+        {"ate", "eight", ""}, {"nine", "", ""}};
+    Readings r;
+    for (int d = 0; d < 10; ++d) {
+      for (int i = 0; i < 3; ++i) r.words[d][i] = ModelledWord(kReadings[d][i]);
+    }
+    return r;
+  }();
+  int best = 0;
+  for (const std::uint16_t reading : readings.words[digit - '0']) {
+    if (reading != kNotModelled && MayPair(reading, second)) {
+      best = std::max(best, PairGain(reading, second));
+    }
+  }
+  return best;
+}
+
+std::uint64_t WordCostsStamp() {
+  // The table's own stamp and the costs of the words it lacks, at every
+  // level: both go into what an index file keeps.
+  std::uint64_t stamp = kWordCostsStamp;
+  for (int level = 0; level <= 100; ++level) {
+    stamp = (stamp ^ UncountedWordCost(level)) * 1099511628211ull;
+  }
+  return stamp;
+}
 
 }  // namespace keylex

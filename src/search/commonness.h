@@ -54,8 +54,16 @@ struct PairList {
 };
 PairList PairsOf(std::uint16_t first);
 
-// A stamp of the tables: what keeps costs made with them (an index file)
-// names it, so that a program with other tables does not take them.
+// How much less word `second` costs after the digit `digit` ('0' to '9')
+// read as a word (4 as FOR or FOUR, 2 as TO, TOO or TWO, 8 as ATE or EIGHT,
+// 9 as NINE ...) than by backing off: the best PairGain() of its readings; 0
+// for a digit with none and for kNotModelled.
+int DigitPairGain(char digit, std::uint16_t second);
+
+// A stamp of the tables and of the costs of the words they lack
+// (UncountedWordCost()): what keeps costs made with them (an index file)
+// names it, so that a program that prices words otherwise does not take
+// them.
 std::uint64_t WordCostsStamp();
 
 }  // namespace keylex

@@ -126,6 +126,9 @@ struct Workspace {
   // The pairs the model holds among the matches (Ranker::FindPairs()).
   std::vector<int> pair_begin, pair_state;
   std::vector<Pair> pairs;
+  // The words the first digit, kept and read as a word, makes a pair with
+  // (Ranker::FindDigitPairs()).
+  std::vector<Pair> digit_pairs;
   std::vector<char> text;                // where spellings are written
 };
 
@@ -403,6 +406,35 @@ class Ranker {
       }
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
+    FindDigitPairs();
+  }
+
+  // The pairs the first spelled digit, kept and read as a word
+  // (DigitPairGain(): 1-800-4-CANCER), makes with the words right after it,
+  // of kShortestDigitPairWord letters or more, in w_.digit_pairs. Those words
+  // get a state of their own, as the second words of pairs do.
+  void FindDigitPairs() {
+    w_.digit_pairs.clear();
+    if (length_ < 2) return;
+    const char digit = number_.digits[static_cast<std::size_t>(first_)];
+    for (int s = w_.starts[1]; s < w_.starts[2]; ++s) {
+      const int second = w_.starting[s];
+      if (matches_[second].word.size() < kShortestDigitPairWord) continue;
+      const int gain = DigitPairGain(digit, matches_[second].model) * kDigitWordWeight / 100;
+      if (gain == 0) continue;
+      w_.digit_pairs.push_back(Pair{second, gain});
+      if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
+    }
+  }
+
+  // The gain of the kept digit at `position` read as a word before match
+  // `second`; 0 when none.
+  int DigitGainOf(int position, int second) const {
+    if (position != 0) return 0;
+    for (const Pair& pair : w_.digit_pairs) {
+      if (pair.second == second) return pair.gain;
+    }
+    return 0;
   }
 
   // Whether `match` runs past the end covering fewer than
@@ -431,7 +463,8 @@ class Ranker {
     // and in its own. The vectors only grow, so that no number pays for
     // filling them; sources_ counts those in use.
     const std::size_t most = 2 * static_cast<std::size_t>(length_ + 1) +
-                             2 * (2 * w_.starting.size() + w_.pairs.size());
+                             2 * (2 * w_.starting.size() + w_.pairs.size()) +
+                             w_.digit_pairs.size();
     if (w_.sources.size() < most) {
       w_.sources.resize(most);
       w_.firsts.resize(most);
@@ -456,6 +489,15 @@ class Ranker {
         if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
         AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
                   Piece{digits_ + static_cast<std::uint32_t>(position), 1});
+      }
+      // The first digit read as a word, before each word it makes a pair
+      // with.
+      if (position == 0) {
+        for (const Pair& pair : w_.digit_pairs) {
+          const int cost = std::max(0, kKeptDigit + BreakCost(1, true) - pair.gain);
+          AddSource(kDigit, 1, RankOf(cost, 0), w_.pair_state[pair.second],
+                    Piece{digits_, 1});
+        }
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
@@ -505,13 +547,15 @@ class Ranker {
   // word, rather than the second's own state, is another way to the same
   // spelling, which costs more; it is passed over.
   bool OnlyWay(int spelling) const {
-    if (w_.pairs.empty()) return true;
+    if (w_.pairs.empty() && w_.digit_pairs.empty()) return true;
     Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
-    int before = kDigit;
+    int before = kNoSegment;
     bool any_word_next = false;
     for (int position = 0; position < length_;) {
       const Source& source = w_.sources[TakeSource(walk)];
-      if (source.match >= 0 && before >= 0 && any_word_next && GainOf(before, source.match) > 0) {
+      if (source.match >= 0 && any_word_next &&
+          (before >= 0 ? GainOf(before, source.match) > 0
+                       : before == kDigit && DigitGainOf(position - 1, source.match) > 0)) {
         return false;
       }
       before = source.match;

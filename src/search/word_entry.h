@@ -3,6 +3,7 @@
 #ifndef KEYLEX_SEARCH_WORD_ENTRY_H_
 #define KEYLEX_SEARCH_WORD_ENTRY_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,18 +58,24 @@ inline bool FoldEntry(std::string_view line, const WordByteTable& bytes, std::st
 
 // An entry written in capitals alone, of two to five letters (IBM, CDC,
 // USA), is an initialism: read letter by letter, it is priced as one
-// (UncountedWordCost(kInitialismLevel)) whatever its list's level. The
-// level it is kept at, below every scowl level so that an initialism and
-// the same letters as a word are kept once at the initialism's; a list
-// without levels (0) keeps its own.
+// (UncountedWordCost() of its initialism level) whatever the word its letters
+// make. Its level is kept as an initialism level, below every scowl level, so
+// that an initialism and the same letters as a word are kept once, at the
+// initialism's: one a tenth of its list's level (from kInitialismLevel for
+// level 10 to kRarestInitialismLevel for 95), so that the initialisms of the
+// rarer lists cost more. A list without levels (0) keeps its own.
 inline constexpr int kInitialismLevel = 1;
+inline constexpr int kRarestInitialismLevel = 9;
+inline constexpr bool IsInitialismLevel(int level) {
+  return level >= kInitialismLevel && level <= kRarestInitialismLevel;
+}
 inline int EntryLevel(std::string_view line, int level) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (level == 0 || line.size() < 2 || line.size() > 5) return level;
   for (const char c : line) {
     if (c < 'A' || c > 'Z') return level;
   }
-  return kInitialismLevel;
+  return std::clamp(level / 10, kInitialismLevel, kRarestInitialismLevel);
 }
 
 // Whether a folded entry of a list of `level` is used as a word.

@@ -373,8 +373,17 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
     for (std::size_t i = 0; i < segments.size(); ++i) {
       const int next = i + 1 < segments.size() ? segments[i + 1] : -2;
       if (segments[i] < 0) {
-        cost += kKeptDigit;
-        if (next >= 0 && position + 1 != 1 && position + 1 != length - 4) cost += kOddBreak;
+        int digit = kKeptDigit;
+        if (next >= 0 && position + 1 != 1 && position + 1 != length - 4) digit += kOddBreak;
+        // The first digit read as a word before a word it makes a pair with.
+        if (position == 0 && next >= 0) {
+          const WordMatch& after = matches[static_cast<std::size_t>(next)];
+          if (after.word.size() >= kShortestDigitPairWord) {
+            digit = std::max(
+                0, digit - DigitPairGain(digits[0], after.model) * kDigitWordWeight / 100);
+          }
+        }
+        cost += digit;
         position += 1;
         continue;
       }
@@ -445,12 +454,14 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
 // joined in different ways to the same cost), words running past the end and
 // the kept digits between them give many spellings of one rank, whose order
 // only the letters decide; any number asked for gets the first of all of them,
-// whether as strings or written out.
+// whether as strings or written out. A first 2 kept is read as TO, TOO or
+// TWO before ADD, BAD or CAFE.
 TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
   const std::string list =
       "abd\nbcf\ncbe\nace\nbad\ncad\nbe\nad\nab\nac\nba\nca\na\nadd\nbead\nbeef\n"
       "cafe\nface\nfade\nabe\nbade\nbeaded\nfaced\nfacade\nfacades\n";
   const std::vector<std::pair<std::string, int>> lists = {{list, 60}, {"bad\nace\nbee\n", 10}};
+  ASSERT_GT(DigitPairGain('2', ModelledWord("add")), 0);
   WordIndex index(Keypad::kE161, 1);
   for (const auto& [text, level] : lists) index.Add(text, level);
   index.Build();
@@ -521,6 +532,19 @@ TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   // knows costs no more than the model says.
   EXPECT_LT(UncountedWordCost(kInitialismLevel), UncountedWordCost(10));
   EXPECT_LE(WordCost("fbi", kInitialismLevel), WordCost("fbi", 50));
+  // An initialism's level is a tenth of its list's, and those of the rarer
+  // lists cost more, though less than a rare word.
+  const struct {
+    const char* line;
+    int level, kept;
+  } entries[] = {{"IBM", 50, 5},     {"ATT", 95, 9},  {"USA", 10, 1},   {"CDC\r", 60, 6},
+                 {"Ibm", 50, 50},    {"ibm", 50, 50}, {"I", 10, 10},   {"ABCDEF", 95, 95},
+                 {"IBM", 0, 0},      {"A-B", 40, 40}};
+  for (const auto& e : entries) EXPECT_EQ(e.kept, EntryLevel(e.line, e.level)) << e.line;
+  EXPECT_EQ(UncountedWordCost(EntryLevel("IBM", 10)), UncountedWordCost(EntryLevel("IBM", 70)));
+  EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 70)), UncountedWordCost(EntryLevel("IBM", 80)));
+  EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 80)), UncountedWordCost(EntryLevel("IBM", 95)));
+  EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 95)), UncountedWordCost(10));
 }
 
 // The pairs the table must order: the likelier phrase of two spellings of
@@ -549,6 +573,21 @@ TEST(CommonnessTest, ThePairTableOrdersPhrases) {
   EXPECT_GT(PairGain(ModelledWord("red"), ModelledWord("cross")), 0);
   EXPECT_EQ(0, PairGain(ModelledWord("see"), ModelledWord("arms")));
   EXPECT_EQ(0, PairGain(kNotModelled, ModelledWord("arms")));
+  // A digit is read as its name and the words that sound like it.
+  const struct {
+    char digit;
+    const char* second;
+    bool pairs;
+  } digits[] = {{'4', "cancer", true}, {'4', "kids", true}, {'9', "months", true},
+                {'2', "face", true},   {'5', "cancer", false}, {'0', "cancer", false}};
+  for (const auto& d : digits) {
+    EXPECT_EQ(d.pairs, DigitPairGain(d.digit, ModelledWord(d.second)) > 0)
+        << d.digit << " " << d.second;
+  }
+  EXPECT_EQ(DigitPairGain('4', ModelledWord("cancer")),
+            PairGain(ModelledWord("for"), ModelledWord("cancer")));
+  EXPECT_EQ(0, DigitPairGain('4', kNotModelled));
+  EXPECT_EQ(0, DigitPairGain('-', ModelledWord("cancer")));
 }
 
 TEST(PhoneNumberTest, DigitsAndTheSeparatorsAroundThem) {
