@@ -494,7 +494,7 @@ class Ranker {
       // with.
       if (position == 0) {
         for (const Pair& pair : w_.digit_pairs) {
-          const int cost = std::max(0, kKeptDigit + BreakCost(1, true) - pair.gain);
+          const int cost = std::max(0, kKeptDigit - pair.gain);
           AddSource(kDigit, 1, RankOf(cost, 0), w_.pair_state[pair.second],
                     Piece{digits_, 1});
         }
@@ -660,13 +660,16 @@ class Ranker {
   int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
 
   // The charge where kept digits and a word meet at `boundary`: none where
-  // people break a number (digits before a word after the first digit or
-  // before the last four, 4-CANCER, 241-FORD; a word before the last three or
-  // four digits, FREE-411, AMP-2001), kOddBreak elsewhere.
+  // people break a number (the exchange's digits before a word, 241-FORD, or
+  // digits before the last four; a word before the last three or four digits,
+  // FREE-411, AMP-2001), kOddBreak elsewhere, and kUnreadDigit after the
+  // first digit alone, which is usual only where it reads as a word with the
+  // word after it (4-CANCER: that way, MakeSources(), charges no break).
   int BreakCost(int boundary, bool digits_first) const {
-    const bool usual = digits_first ? boundary == 1 || boundary == length_ - 4
-                                    : boundary == length_ - 3 || boundary == length_ - 4;
-    return usual ? 0 : kOddBreak;
+    if (digits_first) {
+      return boundary == length_ - 4 ? 0 : boundary == 1 ? kUnreadDigit : kOddBreak;
+    }
+    return boundary == length_ - 3 || boundary == length_ - 4 ? 0 : kOddBreak;
   }
 
   void Push(const Spelling& spelling, Rank rank) {

@@ -36,15 +36,16 @@ struct WordMatch {
 // that a charge for each word (kWordCost, so that a chain of fragments costs
 // more than one word), for each digit kept as a digit, for each letter of a
 // word past the last digit, and for each place where kept digits and a word
-// meet other than where people break a number: digits before a word after the
-// first digit or before the last four (4-CANCER, 241-FORD), a word before the
+// meet other than where people break a number: the exchange's three digits
+// before a word (241-FORD) or digits before the last four, a word before the
 // last three or four digits (FREE-411, AMP-2001). 26-RAZZ-1 pays that charge
-// twice. The first spelled digit, kept, is read as a word too (4 as FOR, 2
-// as TO, 9 as NINE: DigitPairGain()): before a word of at least
+// twice. The first spelled digit alone before a word is read as a word (4 as
+// FOR, 2 as TO, 9 as NINE: DigitPairGain()): before a word of at least
 // kShortestDigitPairWord letters that the reading makes a pair with, it
 // costs that pair's gain (weighted kDigitWordWeight percent) less, down to
-// nothing (1-800-4-CANCER, 1-800-9-MONTHS). The weights are fitted on half of
-// the vanity numbers of the tests.
+// nothing (1-800-4-CANCER, 1-800-9-MONTHS); before any other word it pays
+// kUnreadDigit (8-BODIES). The weights are fitted on half of the vanity
+// numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;
 inline constexpr int kOverrunLetter = 400;
@@ -53,6 +54,7 @@ inline constexpr int kBackoffWeight = 25;
 inline constexpr int kPairWeight = 150;
 inline constexpr int kRepeatedWordGain = 200;
 inline constexpr int kDigitWordWeight = 100;
+inline constexpr int kUnreadDigit = 350;
 inline constexpr std::size_t kShortestDigitPairWord = 3;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each

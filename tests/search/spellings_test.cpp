@@ -85,8 +85,8 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"the exchange kept and a word before fragments around it",
        "241-3673",
        {{"ford\nag\ni\na\n", 10}},
-       {"241-FORD", "2-I-1-FORD", "A-41-FORD", "AG-1-FORD", "A-I-1-FORD", "2-I-1-3673", "A-41-3673",
-        "AG-1-3673", "A-I-1-3673"}},
+       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-I-1-FORD", "A-41-3673", "AG-1-3673",
+        "2-I-1-3673", "A-I-1-3673"}},
       {"a word then digits: FREE-411", "373-3411", {{"free\n", 10}}, {"FREE-411"}},
       {"the more common word first: CASH before BASH, both of level 20; two words before a word and digits",
        "227-4669",
@@ -374,14 +374,17 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       const int next = i + 1 < segments.size() ? segments[i + 1] : -2;
       if (segments[i] < 0) {
         int digit = kKeptDigit;
-        if (next >= 0 && position + 1 != 1 && position + 1 != length - 4) digit += kOddBreak;
-        // The first digit read as a word before a word it makes a pair with.
+        if (next >= 0 && position + 1 != length - 4) {
+          digit += position + 1 == 1 ? kUnreadDigit : kOddBreak;
+        }
+        // The first digit read as a word before a word it makes a pair with
+        // pays no break.
         if (position == 0 && next >= 0) {
           const WordMatch& after = matches[static_cast<std::size_t>(next)];
-          if (after.word.size() >= kShortestDigitPairWord) {
-            digit = std::max(
-                0, digit - DigitPairGain(digits[0], after.model) * kDigitWordWeight / 100);
-          }
+          const int gain = after.word.size() >= kShortestDigitPairWord
+                               ? DigitPairGain(digits[0], after.model) * kDigitWordWeight / 100
+                               : 0;
+          if (gain > 0) digit = std::max(0, kKeptDigit - gain);
         }
         cost += digit;
         position += 1;
