@@ -411,16 +411,18 @@ class Ranker {
 
   // The pairs the first spelled digit, kept and read as a word
   // (DigitPairGain(): 1-800-4-CANCER), makes with the words right after it,
-  // of kShortestDigitPairWord letters or more, in w_.digit_pairs. Those words
-  // get a state of their own, as the second words of pairs do.
+  // of kShortestDigitPairWord letters or more, in w_.digit_pairs (not those
+  // that may only follow a word, AfterWordOnly()). Those words get a state
+  // of their own, as the second words of pairs do.
   void FindDigitPairs() {
     w_.digit_pairs.clear();
     if (length_ < 2) return;
     const char digit = number_.digits[static_cast<std::size_t>(first_)];
     for (int s = w_.starts[1]; s < w_.starts[2]; ++s) {
       const int second = w_.starting[s];
-      if (matches_[second].word.size() < kShortestDigitPairWord) continue;
-      const int gain = DigitPairGain(digit, matches_[second].model) * kDigitWordWeight / 100;
+      const WordMatch& match = matches_[second];
+      if (match.word.size() < kShortestDigitPairWord || AfterWordOnly(match)) continue;
+      const int gain = DigitPairGain(digit, match.model) * kDigitWordWeight / 100;
       if (gain == 0) continue;
       w_.digit_pairs.push_back(Pair{second, gain});
       if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
@@ -545,7 +547,8 @@ class Ranker {
   // Whether the path of `spelling` is the one way of its words to be taken:
   // a word followed by one it makes a pair with through the state of any
   // word, rather than the second's own state, is another way to the same
-  // spelling, which costs more; it is passed over.
+  // spelling, which costs more; it is passed over. So is the first digit
+  // followed so by a word its reading makes a pair with.
   bool OnlyWay(int spelling) const {
     if (w_.pairs.empty() && w_.digit_pairs.empty()) return true;
     Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
