@@ -154,6 +154,10 @@ struct CursesDisplay::State {
   Frame model = {};  // the cells last presented
   bool model_blinks = false;
   CursorView cursor;
+  // The revision of the screen last presented: a Present of the same
+  // revision and cursor has nothing to show (the screens that poll for keys
+  // present before every poll).
+  std::optional<std::uint64_t> model_revision;
 
   Frame shown = {};  // what stdscr holds in the 80x25 area
   bool shown_valid = false;
@@ -301,6 +305,8 @@ CursesDisplay::~CursesDisplay() {
 
 void CursesDisplay::Present(const TextScreen& screen, const CursorView& cursor) {
   State& s = *state_;
+  if (s.model_revision == screen.revision() && s.cursor == cursor) return;
+  s.model_revision = screen.revision();
   s.model = CellsOf(screen);
   s.model_blinks = s.software_blink && HasBlinkingCell(s.model);
   s.cursor = cursor;

@@ -120,6 +120,10 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
   }
 }
 
+std::optional<Key> TtyKeySource::NextKeyWhileIdle(std::chrono::milliseconds) {
+  return NextKey(std::chrono::milliseconds(-1));
+}
+
 void TtyKeySource::Discard() {
   keys_.clear();
   tcflush(fd_, TCIFLUSH);

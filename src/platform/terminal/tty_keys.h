@@ -28,6 +28,10 @@ class TtyKeySource : public KeySource {
   TtyKeySource(std::shared_ptr<TtySession> session, int fd, KeyTable table, bool utf8);
 
   std::optional<Key> NextKey(std::chrono::milliseconds timeout) override;
+  // Waits for the next key however long it takes: the caller draws nothing
+  // between its empty polls, and what the terminal needs meanwhile (a resize,
+  // a resume, the software blink, a break) is served here as in NextKey.
+  std::optional<Key> NextKeyWhileIdle(std::chrono::milliseconds timeout) override;
   // Drops decoded keys, bytes held by the decoder and the terminal's unread
   // input, and breaks not yet taken.
   void Discard() override;

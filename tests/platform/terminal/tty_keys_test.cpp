@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/pty_pair.h"
 
@@ -209,6 +210,21 @@ TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {
   raise(SIGWINCH);
   EXPECT_EQ(Next(milliseconds(10)), "none");
   EXPECT_EQ(screen.resized, 1);
+  keys_.set_screen(nullptr);
+}
+
+TEST_F(TtyKeySourceTest, AnIdleWaitLastsUntilTheNextKeyAndServesTheDisplay) {
+  TickingScreen screen(milliseconds(30));
+  keys_.set_screen(&screen);
+  std::thread typist([this] {
+    std::this_thread::sleep_for(milliseconds(200));
+    pty_.Type("x");
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(Describe(keys_.NextKeyWhileIdle(milliseconds(10))), "char 120");
+  typist.join();
+  EXPECT_GE(Clock::now() - start, milliseconds(200)) << "not ended by its timeout";
+  EXPECT_GE(screen.redraws, 4) << "the display's redraws served meanwhile";
   keys_.set_screen(nullptr);
 }
 
