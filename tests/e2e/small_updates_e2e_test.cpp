@@ -41,12 +41,11 @@ std::string Differences(const Screen& drawn, const Screen& redrawn) {
     for (int column = 1; column <= drawn.columns(); ++column) {
       const Cell& a = drawn.At(row, column);
       const Cell& b = redrawn.At(row, column);
-      const bool same =
-          Blank(a) && Blank(b)
-              ? a.background == b.background && a.reverse == b.reverse
-              : a.chars == b.chars && a.foreground == b.foreground &&
-                    a.background == b.background && a.bold == b.bold && a.blink == b.blink &&
-                    a.reverse == b.reverse;
+      const bool same = Blank(a) && Blank(b)
+                            ? a.background == b.background && a.reverse == b.reverse
+                            : a.chars == b.chars && a.foreground == b.foreground &&
+                                  a.background == b.background && a.bold == b.bold &&
+                                  a.blink == b.blink && a.reverse == b.reverse;
       if (same) continue;
       if (++differing <= 5) {
         out += "(" + std::to_string(row) + "," + std::to_string(column) + "): '" +
@@ -60,12 +59,11 @@ std::string Differences(const Screen& drawn, const Screen& redrawn) {
   }
   if (differing > 5) out += std::to_string(differing - 5) + " more cells differ\n";
   if (drawn.cursor_visible != redrawn.cursor_visible ||
-      (drawn.cursor_visible && (drawn.cursor_row != redrawn.cursor_row ||
-                                drawn.cursor_column != redrawn.cursor_column))) {
+      (drawn.cursor_visible &&
+       (drawn.cursor_row != redrawn.cursor_row || drawn.cursor_column != redrawn.cursor_column))) {
     out += "the cursor: " + std::to_string(drawn.cursor_row) + "," +
-           std::to_string(drawn.cursor_column) + " against " +
-           std::to_string(redrawn.cursor_row) + "," + std::to_string(redrawn.cursor_column) +
-           "\n";
+           std::to_string(drawn.cursor_column) + " against " + std::to_string(redrawn.cursor_row) +
+           "," + std::to_string(redrawn.cursor_column) + "\n";
   }
   return out;
 }
@@ -89,8 +87,8 @@ class SmallUpdatesE2eTest : public ::testing::TestWithParam<std::string_view> {
     session_.Resize(80, 24);
     ASSERT_TRUE(session_.WaitUntil(ShowsNotice, kScreenTimeout, "the size notice"));
     session_.Resize(80, 25);
-    ASSERT_TRUE(session_.WaitUntil([](const Screen& s) { return !ShowsNotice(s); },
-                                   kScreenTimeout, "the screen again"));
+    ASSERT_TRUE(session_.WaitUntil([](const Screen& s) { return !ShowsNotice(s); }, kScreenTimeout,
+                                   "the screen again"));
     ASSERT_TRUE(session_.WaitSettled(Millis(100)));
     EXPECT_EQ(Differences(drawn, session_.Snapshot()), "");
   }

@@ -38,8 +38,8 @@ bool CellWriter::AppendStyle(const CellStyle& from, const CellStyle& to, std::st
   if (from == to) return true;
   // An attribute is only taken away by sgr0, which also gives the terminal
   // its own colours: both colours are then sent again.
-  const bool reset = (from.bold && !to.bold) || (from.blink && !to.blink) ||
-                     (from.reverse && !to.reverse);
+  const bool reset =
+      (from.bold && !to.bold) || (from.blink && !to.blink) || (from.reverse && !to.reverse);
   const auto append = [&out](const std::string& part) {
     if (part.empty()) return false;
     out += part;

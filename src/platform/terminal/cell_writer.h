@@ -24,10 +24,10 @@ namespace keylex {
 
 // The terminal's strings, as sent (no padding); "" where it has none.
 struct CellStrings {
-  std::string reset;    // sgr0: every attribute off, the terminal's own colours
-  std::string bold;     // bold
-  std::string blink;    // blink
-  std::string reverse;  // rev
+  std::string reset;                       // sgr0: every attribute off, the terminal's own colours
+  std::string bold;                        // bold
+  std::string blink;                       // blink
+  std::string reverse;                     // rev
   std::array<std::string, 16> foreground;  // setaf of curses colours 0-15
   std::array<std::string, 8> background;   // setab of curses colours 0-7
   // cup to a cell (rows and columns from 1); "" when the terminal has none.
@@ -70,7 +70,7 @@ class CellWriter {
   ColourDepth depth_;
   std::vector<std::string> moves_;  // [(row - 1) * kColumns + column - 1], made when first used
   std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
-  CellStyle style_;                       // the attributes and colour pair in effect
+  CellStyle style_;                        // the attributes and colour pair in effect
 };
 
 }  // namespace keylex
