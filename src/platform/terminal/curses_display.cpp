@@ -407,7 +407,10 @@ void CursesDisplay::Draw(Clock::time_point now) {
   s.notice_size = {0, 0};
   s.drawn_at = now;
   const bool blink_visible = !s.software_blink || BlinkVisible(s.blink_epoch, now);
-  const Frame next = RenderFrame(s.model, s.software_blink, blink_visible);
+  // Without the software blink the frame is the model itself (no copy).
+  std::optional<Frame> blinking;
+  if (s.software_blink) blinking.emplace(RenderFrame(s.model, true, blink_visible));
+  const Frame& next = blinking ? *blinking : s.model;
   const std::vector<CellRun> runs = ChangedRuns(s.shown_valid ? &s.shown : nullptr, next);
   if (runs.empty() && s.shown_cursor == s.cursor) return;
   if (s.shown_valid && DrawWritten(next, runs)) return;

@@ -9,15 +9,7 @@
 
 namespace keylex {
 
-Frame CellsOf(const TextScreen& screen) {
-  Frame cells;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      cells[row - 1][column - 1] = screen.At(row, column);
-    }
-  }
-  return cells;
-}
+Frame CellsOf(const TextScreen& screen) { return screen.cells(); }
 
 Frame RenderFrame(const Frame& cells, bool software_blink, bool blink_visible) {
   if (!software_blink) return cells;
