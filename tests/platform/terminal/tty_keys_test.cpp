@@ -213,6 +213,23 @@ TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {
   keys_.set_screen(nullptr);
 }
 
+TEST_F(TtyKeySourceTest, ANoWaitReadRightAfterALookStillGetsTheKeyTypedSince) {
+  pty_.Type("a");
+  EXPECT_EQ(Next(), "char 97");  // the read took all there was
+  pty_.Type("b");
+  // Within a millisecond of that look the key may not be seen yet, but it is
+  // never lost: a later look, or any wait, reads it.
+  const std::string at_once = Next(milliseconds(0));
+  if (at_once == "none") {
+    std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_EQ(Next(milliseconds(0)), "char 98");
+  } else {
+    EXPECT_EQ(at_once, "char 98");
+  }
+  pty_.Type("c");
+  EXPECT_EQ(Next(milliseconds(100)), "char 99") << "a wait asks the terminal at once";
+}
+
 TEST_F(TtyKeySourceTest, AnIdleWaitLastsUntilTheNextKeyAndServesTheDisplay) {
   TickingScreen screen(milliseconds(30));
   keys_.set_screen(&screen);
