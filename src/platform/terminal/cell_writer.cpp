@@ -28,8 +28,7 @@ bool CellWriter::AppendMove(int row, int column, std::string& out) {
 
 const std::string& CellWriter::Move(int row, int column) {
   if (!strings_.move) return kNoString;
-  if (moves_.empty()) moves_.resize(static_cast<std::size_t>(kRows * kColumns));
-  std::string& move = moves_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  std::string& move = moves_[(row - 1) * kColumns + column - 1];
   if (move.empty()) move = strings_.move(row, column);
   return move;
 }
@@ -63,6 +62,7 @@ bool CellWriter::AppendStyle(const CellStyle& from, const CellStyle& to, std::st
 bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
                        const CursorView& cursor, std::string& out) {
   std::string bytes;
+  bytes.reserve(256);
   std::optional<std::pair<int, int>> at = at_;
   CellStyle style = style_;
   for (const CellRun& run : runs) {

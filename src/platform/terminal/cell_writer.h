@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,9 @@ class CellWriter {
 
   CellStrings strings_;
   ColourDepth depth_;
-  std::vector<std::string> moves_;  // [(row - 1) * kColumns + column - 1], made when first used
+  // By (row - 1) * kColumns + column - 1, made when first used: only the
+  // cells that small updates reach.
+  std::unordered_map<int, std::string> moves_;
   std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
   CellStyle style_;                        // the attributes and colour pair in effect
 };
