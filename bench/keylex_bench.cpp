@@ -67,13 +67,13 @@ void AddLatency(Report& report, const WalkFigures& walk, const Config& config) {
   const double median = Median(walk.f1_latency_us);
   const double floor = Median(walk.cat_latency_us);
   report.Add({name, Fixed(median, 0) + " us", "cat " + Fixed(floor, 0) + " us",
-              Ratio(median, floor), "<= 2x cat", Judge(median <= 2 * floor)});
+              Ratio(median, floor), "<= 1.5x cat", Judge(median <= 1.5 * floor)});
   const double p99 = Percentile(walk.f1_latency_us, 99);
   const double floor_p99 = Percentile(walk.cat_latency_us, 99);
   if (walk.f1_cpu_us && walk.cat_cpu_us) {
     report.Add({"CPU time per F1 press", Fixed(*walk.f1_cpu_us, 0) + " us",
                 "cat " + Fixed(*walk.cat_cpu_us, 0) + " us", Ratio(*walk.f1_cpu_us, *walk.cat_cpu_us),
-                "", Verdict::kInfo});
+                "<= 2x cat", Judge(*walk.f1_cpu_us <= 2 * *walk.cat_cpu_us)});
   }
   report.Add({"F1 key-to-screen latency, p99", Fixed(p99, 0) + " us",
               "cat " + Fixed(floor_p99, 0) + " us", Ratio(p99, floor_p99), "", Verdict::kInfo});

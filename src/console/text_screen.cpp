@@ -24,6 +24,21 @@ void TextScreen::WriteFitted(std::string_view text, std::uint8_t attr) {
   if (column_ != 1 && (length > cells_left || length > kMaxFittedText)) {
     LineEnd(attr);
   }
+  if (!pending() && column_ + length - 1 <= kColumns) {
+    // All on this row (the screens' usual case): the cells written in place,
+    // as PutCharacter would write them one by one.
+    auto& row = cells_[row_ - 1];
+    for (int i = 0; i < length; ++i) {
+      const Cell cell{static_cast<std::uint8_t>(text[i]), attr};
+      Cell& target = row[column_ - 1 + i];
+      if (target != cell) {
+        target = cell;
+        ++revision_;
+      }
+    }
+    column_ += length;
+    return;
+  }
   for (char c : text) PutCharacter(static_cast<std::uint8_t>(c), attr);
 }
 

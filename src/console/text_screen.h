@@ -34,6 +34,8 @@ class TextScreen {
   TextScreen();
 
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // Every cell, [row - 1][column - 1].
+  const std::array<std::array<Cell, kColumns>, kRows>& cells() const { return cells_; }
   void Put(int row, int column, Cell cell);
 
   int row() const { return row_; }

@@ -47,7 +47,17 @@ class LoadedKeys : public KeySource {
   explicit LoadedKeys(std::shared_ptr<OpenPort> port) : port_(std::move(port)) {}
   std::optional<Key> NextKey(std::chrono::milliseconds timeout) override {
     Key key;
-    switch (port_->api().next_key(port_->port(), timeout.count(), &key)) {
+    return Taken(port_->api().next_key(port_->port(), timeout.count(), &key), key);
+  }
+  std::optional<Key> NextKeyWhileIdle(std::chrono::milliseconds timeout) override {
+    Key key;
+    return Taken(port_->api().next_key_while_idle(port_->port(), timeout.count(), &key), key);
+  }
+  void Discard() override { port_->api().discard(port_->port()); }
+
+ private:
+  static std::optional<Key> Taken(PortKeyResult result, Key key) {
+    switch (result) {
       case PortKeyResult::kKey:
         return key;
       case PortKeyResult::kEnd:
@@ -57,9 +67,7 @@ class LoadedKeys : public KeySource {
     }
     return std::nullopt;
   }
-  void Discard() override { port_->api().discard(port_->port()); }
 
- private:
   std::shared_ptr<OpenPort> port_;
 };
 

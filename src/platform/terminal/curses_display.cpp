@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/streams/stream_io.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/display_style.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/terminal_traits.h"
@@ -117,6 +118,77 @@ bool HasEntry(const std::string& name, int fd) {
   return true;
 }
 
+// Updates of at most this many cells are written by the display itself (a
+// key's change: a word, a typed character); larger ones, such as a new
+// screen, by curses, whose clears to the end of the line cost fewer bytes.
+constexpr int kWrittenCells = 80;
+
+int CellsIn(const std::vector<CellRun>& runs) {
+  int cells = 0;
+  for (const CellRun& run : runs) cells += run.length;
+  return cells;
+}
+
+bool HasPadding(const std::string& capability) {
+  return capability.find("$<") != std::string::npos;
+}
+
+// The strings the display writes small updates with, for the terminal curses
+// has loaded at colour depth `depth`; nullopt when it cannot write them as
+// curses would: a string it lacks or pads, attributes that move with the
+// cursor (no msgr) or take cells of their own (xmc), or colours that exclude
+// an attribute the display uses (ncv).
+std::optional<CellStrings> TerminalCellStrings(ColourDepth depth, const GlyphTable& glyphs) {
+  const std::string cup = StringCapability("cup");
+  if (cup.empty() || HasPadding(cup) || tigetflag("msgr") <= 0 || tigetnum("xmc") >= 0) {
+    return std::nullopt;
+  }
+  constexpr int kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
+  if (depth != ColourDepth::kMonochrome && tigetnum("ncv") > 0 &&
+      (tigetnum("ncv") & (kNcvReverse | kNcvBlink | kNcvBold)) != 0) {
+    return std::nullopt;
+  }
+  CellStrings strings;
+  strings.reset = StringCapability("sgr0");
+  strings.bold = StringCapability("bold");
+  strings.blink = StringCapability("blink");
+  strings.reverse = StringCapability("rev");
+  for (const std::string* part : {&strings.reset, &strings.bold, &strings.blink,
+                                  &strings.reverse}) {
+    if (HasPadding(*part)) return std::nullopt;
+  }
+  if (depth != ColourDepth::kMonochrome) {
+    const std::string setaf = StringCapability("setaf");
+    const std::string setab = StringCapability("setab");
+    if (setaf.empty() || setab.empty()) return std::nullopt;
+    const int foregrounds = depth == ColourDepth::kSixteen ? 16 : 8;
+    for (int colour = 0; colour < foregrounds; ++colour) {
+      const char* value = tiparm(setaf.c_str(), colour);
+      if (value == nullptr || HasPadding(value)) return std::nullopt;
+      strings.foreground[static_cast<std::size_t>(colour)] = value;
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      const char* value = tiparm(setab.c_str(), colour);
+      if (value == nullptr || HasPadding(value)) return std::nullopt;
+      strings.background[static_cast<std::size_t>(colour)] = value;
+    }
+  }
+  strings.move = [cup](int row, int column) {
+    const char* value = tiparm(cup.c_str(), row - 1, column - 1);
+    return std::string(value != nullptr ? value : "");
+  };
+  for (int code = 0; code < 256; ++code) {
+    const Glyph& glyph = glyphs[static_cast<std::size_t>(code)];
+    if (glyph.kind != Glyph::Kind::kText || glyph.ch < 0x20 || glyph.ch == 0x7F) continue;
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(glyph.ch), &state);
+    if (length == static_cast<std::size_t>(-1)) continue;
+    strings.glyphs[static_cast<std::size_t>(code)].assign(bytes, length);
+  }
+  return strings;
+}
+
 // Takes everything curses has written into the pipe, without waiting.
 std::string DrainPipe(int fd) {
   std::string bytes;
@@ -154,9 +226,21 @@ struct CursesDisplay::State {
   Frame model = {};  // the cells last presented
   bool model_blinks = false;
   CursorView cursor;
+  // The revision of the screen last presented: a Present of the same
+  // revision and cursor has nothing to show (the screens that poll for keys
+  // present before every poll).
+  std::optional<std::uint64_t> model_revision;
 
-  Frame shown = {};  // what stdscr holds in the 80x25 area
+  Frame shown = {};  // what the terminal shows in the 80x25 area
   bool shown_valid = false;
+  // Small updates are written by `writer` (null when the terminal's strings
+  // do not allow it), without curses. `curses_shown` is what curses last drew
+  // (its own idea of the screen); while `written` is set the terminal shows
+  // `shown` instead, and curses is told so before it draws again (SyncCurses).
+  std::optional<CellWriter> writer;
+  Frame curses_shown = {};
+  std::optional<std::pair<int, int>> curses_cursor;  // where curses believes the cursor is
+  bool written = false;
   std::optional<CursorView> shown_cursor;
   int visibility = -1;  // the curs_set() state sent; -1 unknown
   std::optional<CursorShape> shape_sent;
@@ -257,6 +341,9 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
   s.software_blink = !s.traits.blinks;
   s.normal_keys = StringCapability("rmkx");
   s.glyphs = BuildGlyphTable(LocaleShows);
+  if (std::optional<CellStrings> strings = TerminalCellStrings(s.depth, s.glyphs)) {
+    s.writer.emplace(std::move(*strings), s.depth);
+  }
 
   session_->SetReset(EmergencyReset(s.traits, StringCapability("sgr0") + StringCapability("op"),
                                     StringCapability("cnorm"), StringCapability("rmcup")));
@@ -282,6 +369,7 @@ CursesDisplay::CursesDisplay(std::shared_ptr<TtySession> session, const std::str
 CursesDisplay::~CursesDisplay() {
   State& s = *state_;
   if (!session_->suspended()) {
+    SyncCurses();
     KeepBottomRowAtEnd();
     endwin();
     // Without an alternate screen, the shell goes on from the screen as the
@@ -301,6 +389,8 @@ CursesDisplay::~CursesDisplay() {
 
 void CursesDisplay::Present(const TextScreen& screen, const CursorView& cursor) {
   State& s = *state_;
+  if (s.model_revision == screen.revision() && s.cursor == cursor) return;
+  s.model_revision = screen.revision();
   s.model = CellsOf(screen);
   s.model_blinks = s.software_blink && HasBlinkingCell(s.model);
   s.cursor = cursor;
@@ -317,10 +407,15 @@ void CursesDisplay::Draw(Clock::time_point now) {
   s.notice_size = {0, 0};
   s.drawn_at = now;
   const bool blink_visible = !s.software_blink || BlinkVisible(s.blink_epoch, now);
-  const Frame next = RenderFrame(s.model, s.software_blink, blink_visible);
+  // Without the software blink the frame is the model itself (no copy).
+  std::optional<Frame> blinking;
+  if (s.software_blink) blinking.emplace(RenderFrame(s.model, true, blink_visible));
+  const Frame& next = blinking ? *blinking : s.model;
   const std::vector<CellRun> runs = ChangedRuns(s.shown_valid ? &s.shown : nullptr, next);
   if (runs.empty() && s.shown_cursor == s.cursor) return;
+  if (s.shown_valid && DrawWritten(next, runs)) return;
 
+  SyncCurses();
   if (!s.shown_valid) werase(stdscr);
   cchar_t cells[kColumns];
   for (const CellRun& run : runs) {
@@ -333,26 +428,97 @@ void CursesDisplay::Draw(Clock::time_point now) {
   s.shown_valid = true;
 
   const CursorView& cursor = s.cursor;
+  // curses leaves the cursor at the console's cursor when it is shown; when
+  // it is hidden, wherever its last write ended, except where the display
+  // writes small updates itself: it has to know where curses believes the
+  // cursor to be (SyncCurses), so curses leaves it at the top left.
+  std::optional<std::pair<int, int>> left_at;
   if (cursor.visible) {
+    left_at.emplace(cursor.row, cursor.column);
+  } else if (s.writer) {
+    left_at.emplace(1, 1);
+  }
+  if (left_at) {
     leaveok(stdscr, FALSE);
-    wmove(stdscr, cursor.row - 1, cursor.column - 1);
+    wmove(stdscr, left_at->first - 1, left_at->second - 1);
   } else {
     leaveok(stdscr, TRUE);
-    SetVisibility(0);
   }
+  if (!cursor.visible) SetVisibility(0);
   wnoutrefresh(stdscr);
   doupdate();
-  if (cursor.visible) {
-    const bool was_hidden = s.visibility == 0;
-    SetVisibility(CursorVisibility(s.traits.cursor, cursor.shape));
-    // The Linux console's visibility strings also reset the shape.
-    if (was_hidden || s.shape_sent != cursor.shape) {
-      s.extras += CursorShapeSequence(s.traits.cursor, cursor.shape);
-      s.shape_sent = cursor.shape;
-    }
-  }
+  s.curses_shown = next;
+  s.curses_cursor = left_at;
+  if (s.writer) s.writer->TakeCursesState(left_at);
+  ShowCursorShape();
   s.shown_cursor = cursor;
   Forward();
+}
+
+bool CursesDisplay::DrawWritten(const Frame& next, const std::vector<CellRun>& runs) {
+  State& s = *state_;
+  if (!s.writer || CellsIn(runs) > kWrittenCells) return false;
+  std::string bytes;
+  if (!s.writer->Write(next, runs, s.cursor, bytes)) return false;
+  s.shown = next;
+  s.written = true;
+  const int visibility = s.cursor.visible ? CursorVisibility(s.traits.cursor, s.cursor.shape) : 0;
+  const bool curses_writes = visibility != s.visibility;
+  if (!s.cursor.visible) SetVisibility(0);
+  ShowCursorShape();
+  s.shown_cursor = s.cursor;
+  if (curses_writes) {
+    // The cursor's visibility is curses' to send (curs_set keeps its state):
+    // after the cells, as in an update of curses'.
+    Forward(bytes);
+  } else {
+    bytes += s.extras;
+    s.extras.clear();
+    WriteAll(session_->display_fd(), bytes);
+  }
+  return true;
+}
+
+void CursesDisplay::ShowCursorShape() {
+  State& s = *state_;
+  const CursorView& cursor = s.cursor;
+  if (!cursor.visible) return;
+  const bool was_hidden = s.visibility == 0;
+  SetVisibility(CursorVisibility(s.traits.cursor, cursor.shape));
+  // The Linux console's visibility strings also reset the shape.
+  if (was_hidden || s.shape_sent != cursor.shape) {
+    s.extras += CursorShapeSequence(s.traits.cursor, cursor.shape);
+    s.shape_sent = cursor.shape;
+  }
+}
+
+void CursesDisplay::SyncCurses() {
+  State& s = *state_;
+  if (!s.written) return;
+  s.written = false;
+  // curses believes in the screen of its last update and moves the cursor
+  // relative to where that left it (the attributes are as it left them: see
+  // CellWriter::Write): the cells written since go into its idea of the
+  // screen (curscr) and into stdscr, and the cursor is put where curses
+  // believes it is.
+  cchar_t cells[kColumns];
+  for (const CellRun& run : ChangedRuns(&s.curses_shown, s.shown)) {
+    for (int i = 0; i < run.length; ++i) {
+      cells[i] = s.MakeCell(s.shown[run.row - 1][run.column - 1 + i]);
+    }
+    mvwadd_wchnstr(curscr, run.row - 1, run.column - 1, cells, run.length);
+    mvwadd_wchnstr(stdscr, run.row - 1, run.column - 1, cells, run.length);
+  }
+  std::string move;
+  if (s.curses_cursor && s.writer->AppendMove(s.curses_cursor->first, s.curses_cursor->second,
+                                              move)) {
+    std::fwrite(move.data(), 1, move.size(), s.memory);
+    std::fflush(s.memory);
+  } else {
+    clearok(curscr, TRUE);  // not known: curses repaints the whole screen
+  }
+  s.curses_shown = s.shown;
+  s.writer->TakeCursesState(s.curses_cursor);
 }
 
 void CursesDisplay::KeepBottomRowAtEnd() {
@@ -379,6 +545,7 @@ void CursesDisplay::DrawNotice() {
   State& s = *state_;
   const std::pair<int, int> size{COLS, LINES};
   if (s.notice_size == size) return;
+  SyncCurses();
   werase(stdscr);
   for (const NoticeLine& line : SizeNotice(COLS, LINES)) {
     std::vector<cchar_t> cells;
@@ -391,6 +558,8 @@ void CursesDisplay::DrawNotice() {
   SetVisibility(0);
   wnoutrefresh(stdscr);
   doupdate();
+  s.curses_cursor.reset();
+  if (s.writer) s.writer->TakeCursesState(std::nullopt);
   Forward();
   s.notice_size = size;
   s.shown_valid = false;
@@ -425,6 +594,7 @@ void CursesDisplay::Redraw(Clock::time_point now) { Draw(now); }
 void CursesDisplay::Resized() {
   State& s = *state_;
   if (session_->suspended()) return;
+  SyncCurses();
   if (auto size = TerminalSize(session_->display_fd())) {
     if (size->first != LINES || size->second != COLS) resizeterm(size->first, size->second);
   }
@@ -441,6 +611,7 @@ void CursesDisplay::Resumed() {
   // The stop has handed the terminal back already. Telling curses so (its
   // output is dropped) makes the next update take the terminal again: the
   // alternate screen, attributes, cursor visibility and a full repaint.
+  SyncCurses();
   endwin();
   std::fflush(s.memory);
   DrainPipe(s.pipe_read_fd);
@@ -456,10 +627,10 @@ void CursesDisplay::Resumed() {
   Draw(Clock::now());
 }
 
-void CursesDisplay::Forward() {
+void CursesDisplay::Forward(std::string bytes) {
   State& s = *state_;
   std::fflush(s.memory);
-  std::string bytes = DrainPipe(s.pipe_read_fd);
+  bytes += DrainPipe(s.pipe_read_fd);
   bytes += s.extras;
   s.extras.clear();
   if (!bytes.empty()) WriteAll(session_->display_fd(), bytes);

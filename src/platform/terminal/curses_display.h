@@ -9,8 +9,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/terminal.h"
+#include "platform/terminal/frame.h"
 #include "platform/terminal/screen_events.h"
 #include "platform/terminal/tty_session.h"
 
@@ -45,6 +47,15 @@ class CursesDisplay : public Display, public ScreenEvents {
  private:
   struct State;
   void Draw(Clock::time_point now);
+  // Writes a small update itself (CellWriter), without curses' update.
+  // Returns false, having sent nothing, when curses is to draw it.
+  bool DrawWritten(const Frame& next, const std::vector<CellRun>& runs);
+  // Makes curses' idea of the terminal (its screen, cursor and attributes)
+  // true again after updates written without it; called before anything of
+  // curses' reaches the terminal.
+  void SyncCurses();
+  // Shows the visible cursor in its shape.
+  void ShowCursorShape();
   void DrawNotice();
   void SetVisibility(int visibility);
   // Once curses has left a terminal without an alternate screen, moves the
@@ -54,7 +65,8 @@ class CursesDisplay : public Display, public ScreenEvents {
   // Before the last endwin(): keeps it from clearing the bottom row in the
   // terminal's default colours.
   void KeepBottomRowAtEnd();
-  void Forward();
+  // Sends `bytes`, then what curses wrote, then our own mode strings.
+  void Forward(std::string bytes = {});
 
   std::shared_ptr<TtySession> session_;
   std::unique_ptr<State> state_;

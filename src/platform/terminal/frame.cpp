@@ -2,6 +2,7 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,15 +10,7 @@
 
 namespace keylex {
 
-Frame CellsOf(const TextScreen& screen) {
-  Frame cells;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      cells[row - 1][column - 1] = screen.At(row, column);
-    }
-  }
-  return cells;
-}
+Frame CellsOf(const TextScreen& screen) { return screen.cells(); }
 
 Frame RenderFrame(const Frame& cells, bool software_blink, bool blink_visible) {
   if (!software_blink) return cells;
@@ -43,7 +36,22 @@ bool HasBlinkingCell(const Frame& cells) {
 
 // Rows compared as bytes: std::array's == compares them cell by cell, some
 // 23,000 instructions a frame, at every Present (most of which change nothing).
+// A row that differs is scanned four cells (eight bytes) at a time.
 static_assert(sizeof(Cell) == 2 && std::has_unique_object_representations_v<Cell>);
+static_assert(kColumns % 4 == 0);
+
+namespace {
+
+// True when cells c..c+3 of the two rows are equal.
+bool SameFour(const Cell* a, const Cell* b) {
+  std::uint64_t x;
+  std::uint64_t y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
+}  // namespace
 
 std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
   std::vector<CellRun> runs;
@@ -57,6 +65,10 @@ std::vector<CellRun> ChangedRuns(const Frame* shown, const Frame& next) {
     if (std::memcmp(old_row.data(), new_row.data(), sizeof old_row) == 0) continue;  // most rows
     int c = 0;
     while (c < kColumns) {
+      if (c % 4 == 0 && SameFour(&old_row[c], &new_row[c])) {
+        c += 4;
+        continue;
+      }
       if (old_row[c] == new_row[c]) {
         ++c;
         continue;

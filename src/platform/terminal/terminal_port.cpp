@@ -91,10 +91,12 @@ void Present(TerminalPort* port, const TextScreen& screen, const CursorView& cur
 
 void Bell(TerminalPort* port) noexcept { port->display->Bell(); }
 
-PortKeyResult NextKey(TerminalPort* port, std::int64_t timeout_ms, Key* key) noexcept {
+// A key from `next`, called on the port's key source, as a table result.
+template <typename Next>
+PortKeyResult KeyResult(Next next, Key* key) noexcept {
   try {
-    if (std::optional<Key> next = port->keys->NextKey(std::chrono::milliseconds(timeout_ms))) {
-      *key = *next;
+    if (std::optional<Key> got = next()) {
+      *key = *got;
       return PortKeyResult::kKey;
     }
     return PortKeyResult::kNone;
@@ -103,10 +105,20 @@ PortKeyResult NextKey(TerminalPort* port, std::int64_t timeout_ms, Key* key) noe
   }
 }
 
+PortKeyResult NextKey(TerminalPort* port, std::int64_t timeout_ms, Key* key) noexcept {
+  return KeyResult([&] { return port->keys->NextKey(std::chrono::milliseconds(timeout_ms)); },
+                   key);
+}
+
+PortKeyResult NextKeyWhileIdle(TerminalPort* port, std::int64_t timeout_ms, Key* key) noexcept {
+  return KeyResult(
+      [&] { return port->keys->NextKeyWhileIdle(std::chrono::milliseconds(timeout_ms)); }, key);
+}
+
 void Discard(TerminalPort* port) noexcept { port->keys->Discard(); }
 
-constexpr TerminalPortApi kApi = {kTerminalPortAbi, sizeof(TextScreen), Open, Close, Present,
-                                  Bell, NextKey, Discard};
+constexpr TerminalPortApi kApi = {kTerminalPortAbi, sizeof(TextScreen), Open,    Close, Present,
+                                  Bell,             NextKey,            NextKeyWhileIdle, Discard};
 
 }  // namespace
 }  // namespace keylex

@@ -54,11 +54,14 @@ struct TerminalPortApi {
   // KeySource::NextKey: kKey with `*key` set, kNone when no key came in
   // time, kEnd when none can ever come (EndOfInput).
   PortKeyResult (*next_key)(TerminalPort* port, std::int64_t timeout_ms, Key* key) noexcept;
+  // KeySource::NextKeyWhileIdle, with the same results.
+  PortKeyResult (*next_key_while_idle)(TerminalPort* port, std::int64_t timeout_ms,
+                                       Key* key) noexcept;
   void (*discard)(TerminalPort* port) noexcept;
 };
 
 // Raised whenever the table or the types it passes change.
-inline constexpr std::uint32_t kTerminalPortAbi = 1;
+inline constexpr std::uint32_t kTerminalPortAbi = 2;
 
 // The one symbol the port's library exports.
 inline constexpr const char* kTerminalPortSymbol = "keylex_terminal_port";

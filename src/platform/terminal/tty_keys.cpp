@@ -64,6 +64,10 @@ int RelayEvents(TtySession& session, ScreenEvents* screen) {
 // Long enough to resolve whatever the decoder holds.
 constexpr std::chrono::hours kFarFuture{24};
 
+// How old a look at the terminal may be for a NextKey that does not wait to
+// answer from it.
+constexpr std::chrono::milliseconds kFreshLook{1};
+
 }  // namespace
 
 TtyKeySource::TtyKeySource(std::shared_ptr<TtySession> session, int fd, KeyTable table, bool utf8)
@@ -78,6 +82,11 @@ void TtyKeySource::Read(Clock::time_point now) {
   char buffer[4096];
   const ssize_t n = read(fd_, buffer, sizeof buffer);
   if (n > 0) {
+    if (static_cast<std::size_t>(n) < sizeof buffer) {
+      drained_at_ = now;
+    } else {
+      drained_at_.reset();
+    }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded_);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // A hang-up: what is held back is all there will be.
@@ -98,11 +107,19 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
     if (at_end_) throw EndOfInput();
 
     TimePoint now = Clock::now();
+    if (timeout.count() == 0 && drained_at_ && now - *drained_at_ < kFreshLook) {
+      decoder_.Timeout(now, decoded_);
+      TakeDecoded();
+      ServeScreen(screen_, now);
+      if (keys_.empty()) return std::nullopt;
+      continue;
+    }
     const std::optional<TimePoint> wake =
         Earliest(Earliest(until, decoder_.Deadline()), ScreenWake(screen_));
     pollfd fds[2] = {{fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, PollMilliseconds(wake, now));
     now = Clock::now();
+    if (ready >= 0 && fds[0].revents == 0) drained_at_ = now;
     if (ready > 0) {
       // Bytes already waiting were typed before the break that woke us too:
       // they come first, so that a line typed and then broken off shows.
@@ -120,8 +137,13 @@ std::optional<Key> TtyKeySource::NextKey(std::chrono::milliseconds timeout) {
   }
 }
 
+std::optional<Key> TtyKeySource::NextKeyWhileIdle(std::chrono::milliseconds) {
+  return NextKey(std::chrono::milliseconds(-1));
+}
+
 void TtyKeySource::Discard() {
   keys_.clear();
+  drained_at_.reset();
   tcflush(fd_, TCIFLUSH);
   decoder_.Timeout(Clock::now() + kFarFuture, decoded_);
   decoded_.clear();

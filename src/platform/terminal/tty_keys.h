@@ -28,6 +28,10 @@ class TtyKeySource : public KeySource {
   TtyKeySource(std::shared_ptr<TtySession> session, int fd, KeyTable table, bool utf8);
 
   std::optional<Key> NextKey(std::chrono::milliseconds timeout) override;
+  // Waits for the next key however long it takes: the caller draws nothing
+  // between its empty polls, and what the terminal needs meanwhile (a resize,
+  // a resume, the software blink, a break) is served here as in NextKey.
+  std::optional<Key> NextKeyWhileIdle(std::chrono::milliseconds timeout) override;
   // Drops decoded keys, bytes held by the decoder and the terminal's unread
   // input, and breaks not yet taken.
   void Discard() override;
@@ -48,6 +52,12 @@ class TtyKeySource : public KeySource {
   std::deque<Key> keys_;      // decoded, in order
   std::vector<Key> decoded_;  // the decoder's output before it joins keys_
   bool at_end_ = false;
+  // When the terminal was last seen with no input left: a poll that found
+  // none, or a read that took all there was. A NextKey that does not wait,
+  // asked within kFreshLook of it, answers from that look without asking the
+  // terminal again (the screens that poll ask right after every key they
+  // draw); a key typed since is read at the next wait, at once.
+  std::optional<Clock::time_point> drained_at_;
 };
 
 // Keys from redirected standard input `fd`, one ordinary character per byte

@@ -212,7 +212,7 @@ TEST_F(CursesDisplayTest, OnlyWhatChangedIsSent) {
   Write(3, 16, "T");
   const std::string one_cell = Present();
   EXPECT_EQ(Print(one_cell).text, "T") << Visible(one_cell);
-  EXPECT_TRUE(Has(one_cell, "\x1b[16G")) << Visible(one_cell);
+  EXPECT_EQ(LastCursorMove(one_cell), "\x1b[3;16H") << Visible(one_cell);
 }
 
 TEST_F(CursesDisplayTest, ColoursAreAlwaysExplicit) {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "platform/terminal/pty_pair.h"
 
@@ -209,6 +210,38 @@ TEST_F(TtyKeySourceTest, TheDisplayIsWokenWhileWaiting) {
   raise(SIGWINCH);
   EXPECT_EQ(Next(milliseconds(10)), "none");
   EXPECT_EQ(screen.resized, 1);
+  keys_.set_screen(nullptr);
+}
+
+TEST_F(TtyKeySourceTest, ANoWaitReadRightAfterALookStillGetsTheKeyTypedSince) {
+  pty_.Type("a");
+  EXPECT_EQ(Next(), "char 97");  // the read took all there was
+  pty_.Type("b");
+  // Within a millisecond of that look the key may not be seen yet, but it is
+  // never lost: a later look, or any wait, reads it.
+  const std::string at_once = Next(milliseconds(0));
+  if (at_once == "none") {
+    std::this_thread::sleep_for(milliseconds(2));
+    EXPECT_EQ(Next(milliseconds(0)), "char 98");
+  } else {
+    EXPECT_EQ(at_once, "char 98");
+  }
+  pty_.Type("c");
+  EXPECT_EQ(Next(milliseconds(100)), "char 99") << "a wait asks the terminal at once";
+}
+
+TEST_F(TtyKeySourceTest, AnIdleWaitLastsUntilTheNextKeyAndServesTheDisplay) {
+  TickingScreen screen(milliseconds(30));
+  keys_.set_screen(&screen);
+  std::thread typist([this] {
+    std::this_thread::sleep_for(milliseconds(200));
+    pty_.Type("x");
+  });
+  const auto start = Clock::now();
+  EXPECT_EQ(Describe(keys_.NextKeyWhileIdle(milliseconds(10))), "char 120");
+  typist.join();
+  EXPECT_GE(Clock::now() - start, milliseconds(200)) << "not ended by its timeout";
+  EXPECT_GE(screen.redraws, 4) << "the display's redraws served meanwhile";
   keys_.set_screen(nullptr);
 }
 

@@ -1,0 +1,113 @@
+// The display's own writing of small updates.
+#include "platform/terminal/cell_writer.h"
+
+namespace keylex {
+namespace {
+
+const std::string kNoString;
+
+}  // namespace
+
+CellWriter::CellWriter(CellStrings strings, ColourDepth depth)
+    : strings_(std::move(strings)), depth_(depth) {
+  TakeCursesState(std::nullopt);
+}
+
+void CellWriter::TakeCursesState(std::optional<std::pair<int, int>> cursor) {
+  at_ = cursor;
+  style_ = StyleFor(0x00, depth_);
+}
+
+bool CellWriter::AppendMove(int row, int column, std::string& out) {
+  const std::string& move = Move(row, column);
+  if (move.empty()) return false;
+  out += move;
+  at_.emplace(row, column);
+  return true;
+}
+
+const std::string& CellWriter::Move(int row, int column) {
+  if (!strings_.move) return kNoString;
+  std::string& move = moves_[(row - 1) * kColumns + column - 1];
+  if (move.empty()) move = strings_.move(row, column);
+  return move;
+}
+
+bool CellWriter::AppendStyle(const CellStyle& from, const CellStyle& to, std::string& out) const {
+  if (from == to) return true;
+  // An attribute is only taken away by sgr0, which also gives the terminal
+  // its own colours: both colours are then sent again.
+  const bool reset =
+      (from.bold && !to.bold) || (from.blink && !to.blink) || (from.reverse && !to.reverse);
+  const auto append = [&out](const std::string& part) {
+    if (part.empty()) return false;
+    out += part;
+    return true;
+  };
+  if (reset && !append(strings_.reset)) return false;
+  const bool bold_on = to.bold && (reset || !from.bold);
+  const bool blink_on = to.blink && (reset || !from.blink);
+  const bool reverse_on = to.reverse && (reset || !from.reverse);
+  if (bold_on && !append(strings_.bold)) return false;
+  if (blink_on && !append(strings_.blink)) return false;
+  if (reverse_on && !append(strings_.reverse)) return false;
+  if (depth_ == ColourDepth::kMonochrome) return true;
+  if (!reset && from.pair == to.pair) return true;
+  // Both colours of the pair, as curses sends a change of pair.
+  const PairColours colours = ColoursOfPair(to.pair, depth_);
+  return append(strings_.foreground[static_cast<std::size_t>(colours.foreground)]) &&
+         append(strings_.background[static_cast<std::size_t>(colours.background)]);
+}
+
+bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
+                       const CursorView& cursor, std::string& out) {
+  std::string bytes;
+  bytes.reserve(256);
+  std::optional<std::pair<int, int>> at = at_;
+  CellStyle style = style_;
+  for (const CellRun& run : runs) {
+    if (run.row == kRows && run.column + run.length - 1 == kColumns) return false;
+    if (at != std::pair<int, int>(run.row, run.column)) {
+      const std::string& move = Move(run.row, run.column);
+      if (move.empty()) return false;
+      bytes += move;
+    }
+    const auto& row = next[static_cast<std::size_t>(run.row - 1)];
+    for (int column = run.column; column < run.column + run.length; ++column) {
+      const Cell cell = row[static_cast<std::size_t>(column - 1)];
+      const std::string& glyph = strings_.glyphs[cell.ch];
+      if (glyph.empty()) return false;
+      const CellStyle wanted = StyleFor(cell.attr, depth_);
+      if (wanted != style) {
+        if (!AppendStyle(style, wanted, bytes)) return false;
+        style = wanted;
+      }
+      bytes += glyph;
+    }
+    const int end = run.column + run.length;
+    // After column 80 the terminal's cursor waits to wrap: not a place to
+    // write from without a move.
+    if (end <= kColumns) {
+      at.emplace(run.row, end);
+    } else {
+      at.reset();
+    }
+  }
+  // Every update ends in the attributes curses ends its own in (none, the
+  // colours of pair 0), so that nothing written to the terminal between
+  // updates, and no update of curses', finds others in effect.
+  if (!AppendStyle(style, StyleFor(0x00, depth_), bytes)) return false;
+  style = StyleFor(0x00, depth_);
+  if (cursor.visible && at != std::pair<int, int>(cursor.row, cursor.column)) {
+    const std::string& move = Move(cursor.row, cursor.column);
+    if (move.empty()) return false;
+    bytes += move;
+    at.emplace(cursor.row, cursor.column);
+  }
+  out += bytes;
+  at_ = at;
+  style_ = style;
+  return true;
+}
+
+}  // namespace keylex

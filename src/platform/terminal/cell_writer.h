@@ -1,0 +1,81 @@
+// Small updates written by the display itself: the changed cells' cursor
+// moves, attributes, colours and glyphs, from its own model of the cursor and
+// attributes the terminal is left in. curses' update works out every cursor
+// motion and colour change through terminfo's parameterised strings, some
+// hundred thousand instructions for a handful of cells; this sends the same
+// cells from strings made once. Pure: the terminal's strings come in a table
+// the display builds from terminfo.
+#ifndef KEYLEX_PLATFORM_TERMINAL_CELL_WRITER_H_
+#define KEYLEX_PLATFORM_TERMINAL_CELL_WRITER_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "console/terminal.h"
+#include "platform/terminal/display_style.h"
+#include "platform/terminal/frame.h"
+
+namespace keylex {
+
+// The terminal's strings, as sent (no padding); "" where it has none.
+struct CellStrings {
+  std::string reset;                       // sgr0: every attribute off, the terminal's own colours
+  std::string bold;                        // bold
+  std::string blink;                       // blink
+  std::string reverse;                     // rev
+  std::array<std::string, 16> foreground;  // setaf of curses colours 0-15
+  std::array<std::string, 8> background;   // setab of curses colours 0-7
+  // cup to a cell (rows and columns from 1); "" when the terminal has none.
+  std::function<std::string(int row, int column)> move;
+  // The bytes that show each code page 437 code in the current locale; ""
+  // for a code that only curses can draw (an alternate-character-set glyph).
+  // Never a control character.
+  std::array<std::string, 256> glyphs;
+};
+
+class CellWriter {
+ public:
+  CellWriter(CellStrings strings, ColourDepth depth);
+
+  // Appends to `out` the bytes that turn the terminal from the frame it
+  // shows into `next`, whose differing cells are `runs`, and then put the
+  // cursor at `cursor` when it is visible; the attributes are left as curses
+  // leaves them after its updates. Returns false, appending nothing
+  // and keeping its model, when the update needs what only curses does: a
+  // glyph with no bytes here, a string the terminal lacks, or the bottom
+  // right cell (whose write may scroll the screen).
+  bool Write(const Frame& next, const std::vector<CellRun>& runs, const CursorView& cursor,
+             std::string& out);
+
+  // Appends the move of the cursor to (row, column); false when the
+  // terminal has no cup.
+  bool AppendMove(int row, int column, std::string& out);
+
+  // What curses leaves after each of its updates: no attributes, the colours
+  // of pair 0, and the cursor at `cursor` (row, column) if it is known.
+  void TakeCursesState(std::optional<std::pair<int, int>> cursor);
+
+ private:
+  // Appends the change from the attributes of `from` to those of `to`.
+  bool AppendStyle(const CellStyle& from, const CellStyle& to, std::string& out) const;
+  // The cached cup to (row, column).
+  const std::string& Move(int row, int column);
+
+  CellStrings strings_;
+  ColourDepth depth_;
+  // By (row - 1) * kColumns + column - 1, made when first used: only the
+  // cells that small updates reach.
+  std::unordered_map<int, std::string> moves_;
+  std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
+  CellStyle style_;                        // the attributes and colour pair in effect
+};
+
+}  // namespace keylex
+
+#endif  // KEYLEX_PLATFORM_TERMINAL_CELL_WRITER_H_
