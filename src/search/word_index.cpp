@@ -177,12 +177,15 @@ std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
 template <bool kLazy>
 class WordIndex::Reader {
  public:
-  explicit Reader(const WordIndex& index) : index_(index) {}
+  explicit Reader(const WordIndex& index) : index_(index), checked_(index.checked_.data()) {}
 
   template <typename T>
   T At(const Array<T>& array, std::size_t i) const {
     if (i >= array.size) Damaged("index file: index out of bounds");
-    if constexpr (kLazy) Touch(array, i * sizeof(T), sizeof(T));
+    // An element lies in one block: arrays begin at a block and a block
+    // holds whole elements.
+    static_assert(kBlock % sizeof(T) == 0);
+    if constexpr (kLazy) TouchBlock(array, array.first_block + i / (kBlock / sizeof(T)));
     return array.data[i];
   }
 
@@ -193,7 +196,7 @@ class WordIndex::Reader {
     if (start >= end || end > index_.letters_.size || end - start > kLongestWord) {
       Damaged("index file: a word out of bounds");
     }
-    if constexpr (kLazy) Touch(index_.letters_, start, end - start);
+    if constexpr (kLazy) TouchLetters(start, end);
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
@@ -205,7 +208,7 @@ class WordIndex::Reader {
     if (begin >= end || end > index_.letters_.size || end - begin > kLongestWord) {
       Damaged("index file: a word out of bounds");
     }
-    if constexpr (kLazy) Touch(index_.letters_, begin, end - begin);
+    if constexpr (kLazy) TouchLetters(begin, end);
     start = end;
     return std::string_view(index_.letters_.data + begin, end - begin);
   }
@@ -253,16 +256,26 @@ class WordIndex::Reader {
   }
 
  private:
+  // The letters [begin, end) of a word, checked to be at most kLongestWord:
+  // in one block or two.
+  void TouchLetters(std::size_t begin, std::size_t end) const {
+    static_assert(kLongestWord <= kBlock);
+    const Array<char>& letters = index_.letters_;
+    const std::size_t first = letters.first_block + begin / kBlock;
+    const std::size_t last = letters.first_block + (end - 1) / kBlock;
+    TouchBlock(letters, first);
+    if (last != first) TouchBlock(letters, last);
+  }
+  // Block b of the file, of `array`, checked when it has not been yet.
   template <typename T>
-  void Touch(const Array<T>& array, std::size_t from, std::size_t bytes) const {
-    const std::size_t first = array.first_block + from / kBlock;
-    const std::size_t last = array.first_block + (from + bytes - 1) / kBlock;
-    for (std::size_t b = first; b <= last; ++b) {
-      if (!index_.checked_[b]) index_.CheckBlock(b);
+  void TouchBlock(const Array<T>& array, std::size_t b) const {
+    if (checked_[b] == 0) [[unlikely]] {
+      index_.CheckBlock(b, std::as_bytes(std::span(array.data, array.size)), array.first_block);
     }
   }
 
   const WordIndex& index_;
+  const std::uint8_t* checked_;  // index_.checked_, which checking a block changes in place
 };
 
 WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
@@ -542,7 +555,7 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   index.keep_ = std::move(keep);
   index.sums_ = header.sums;
   index.longest_ = header.longest;
-  index.checked_.assign(header.blocks, false);
+  index.checked_.assign(header.blocks, 0);
   std::size_t a = 0, block = 0;
   const auto place = [&](auto& array) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(array.data)>>;
@@ -571,34 +584,26 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   }
   if (!sizes_agree) Damaged("index file: array sizes disagree");
   if (check == Check::kAtOnce) {
-    const WordIndex::ArrayBytes arrays = index.Arrays();
-    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b, arrays);
+    std::size_t first = 0;
+    for (const auto& [bytes, element] : index.Arrays()) {
+      const std::size_t count = BlocksOf(bytes.size());
+      for (std::size_t b = first; b < first + count; ++b) index.CheckBlock(b, bytes, first);
+      first += count;
+    }
   } else {
     index.lazy_ = true;
   }
   return index;
 }
 
-void WordIndex::CheckBlock(std::size_t b) const { CheckBlock(b, Arrays()); }
-
-void WordIndex::CheckBlock(std::size_t b, const ArrayBytes& arrays) const {
-  // Which array the block is of, and where it lies in the file.
-  std::size_t first = 0;
-  for (const auto& [bytes, element] : arrays) {
-    const std::size_t count = BlocksOf(bytes.size());
-    if (b < first + count) {
-      const std::size_t from = (b - first) * kBlock;
-      const std::uint64_t sum =
-          BlockChecksum(bytes.subspan(from, std::min(kBlock, bytes.size() - from)));
-      std::uint64_t stored;
-      std::memcpy(&stored, sums_ + 8 * b, 8);
-      if (sum != stored) Damaged("index file: a block's checksum");
-      checked_[b] = true;
-      return;
-    }
-    first += count;
-  }
-  Damaged("index file: no such block");
+void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
+                           std::size_t first_block) const {
+  const std::size_t from = (b - first_block) * kBlock;
+  const std::uint64_t sum = BlockChecksum(bytes.subspan(from, std::min(kBlock, bytes.size() - from)));
+  std::uint64_t stored;
+  std::memcpy(&stored, sums_ + 8 * b, 8);
+  if (sum != stored) Damaged("index file: a block's checksum");
+  checked_[b] = 1;
 }
 
 template <bool kLazy>

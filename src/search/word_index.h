@@ -139,10 +139,10 @@ class WordIndex {
   // The arrays in the order of the file, as bytes, each with its element size.
   using ArrayBytes = std::vector<std::pair<std::span<const std::byte>, std::size_t>>;
   ArrayBytes Arrays() const;
-  // Checks block b against its checksum the first time; throws DamagedIndex.
-  // `arrays` are Arrays(), for a caller that checks many blocks.
-  void CheckBlock(std::size_t b) const;
-  void CheckBlock(std::size_t b, const ArrayBytes& arrays) const;
+  // Checks block b of the file, which is block b - first_block of the array
+  // of `bytes`, against its checksum and marks it checked; throws
+  // DamagedIndex.
+  void CheckBlock(std::size_t b, std::span<const std::byte> bytes, std::size_t first_block) const;
 
   const WordByteTable* bytes_;
   std::size_t shortest_;
@@ -190,7 +190,7 @@ class WordIndex {
   // which blocks have been checked (Check::kAsRead).
   std::shared_ptr<const void> keep_;
   const std::byte* sums_ = nullptr;
-  mutable std::vector<bool> checked_;
+  mutable std::vector<std::uint8_t> checked_;  // 1 for a block found sound
   bool lazy_ = false;
 };
 
