@@ -14,6 +14,10 @@
 #include "search/word_entry.h"
 #include "search/word_lines.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace keylex {
 namespace {
 
@@ -58,7 +62,7 @@ constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
 // one of another format.
 std::uint32_t Format() {
   const std::uint64_t stamp = WordCostsStamp();
-  return 3u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+  return 4u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
 }
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
@@ -145,29 +149,94 @@ Header ReadHeader(std::span<const std::byte> file) {
 
 }  // namespace
 
-std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
-  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
-  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
-                            0x082EFA98EC4E6C89u};
-  const auto step = [&](const std::byte* p) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      std::uint64_t v;
-      std::memcpy(&v, p + 8 * k, 8);
-      lanes[k] = (lanes[k] ^ v) * kPrime;
-      lanes[k] ^= lanes[k] >> 29;
-    }
-  };
-  std::size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32) step(bytes.data() + i);
-  std::byte tail[32] = {};
-  std::memcpy(tail, bytes.data() + i, bytes.size() - i);
-  step(tail);
-  std::uint64_t hash = bytes.size() * kPrime;
-  for (const std::uint64_t lane : lanes) {
-    hash = (hash ^ lane) * kPrime;
-    hash ^= hash >> 32;
+// The checksum works on stripes of 64 bytes, eight 64-bit lanes each: a lane
+// adds the product of the low and high halves of its word mixed with a key
+// of its lane and stripe (so that stripes that change places change the
+// sum), and its neighbour adds the word itself (so that no change of a word
+// is lost to a product of 0); the lanes are then mixed into one number with
+// the length. The short last stripe is read as if padded with zeros. The
+// same sums come from the portable loop and from SSE2, which does two lanes
+// an instruction.
+namespace {
+
+constexpr std::size_t kStripe = 64, kLanes = 8;
+constexpr std::uint64_t kLaneKeys[kLanes] = {
+    0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u,
+    0x452821E638D01377u, 0xBE5466CF34E90C6Cu, 0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u};
+// What each lane's key grows by from one stripe to the next.
+constexpr std::uint64_t kKeyStep = 0x9E3779B97F4A7C15u;
+
+std::uint64_t MixLanes(const std::uint64_t (&acc)[kLanes], std::size_t size) {
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u, kMix = 0xBF58476D1CE4E5B9u;
+  std::uint64_t hash = (size + 1) * kPrime;
+  for (const std::uint64_t lane : acc) {
+    std::uint64_t x = (lane ^ lane >> 31) * kMix;
+    hash = (hash ^ x ^ x >> 29) * kPrime;
   }
-  return hash;
+  return hash ^ hash >> 32;
+}
+
+// Adds `stripes` stripes from `data`, the first of them stripe number `first`.
+#ifdef __SSE2__
+// Two lanes: the words at `p` added to `acc` with `key`, which then steps on.
+inline void AddTwoLanes(const std::byte* p, __m128i& acc, __m128i& key, __m128i step) {
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i dk = _mm_xor_si128(d, key);
+  const __m128i product = _mm_mul_epu32(dk, _mm_shuffle_epi32(dk, _MM_SHUFFLE(3, 3, 1, 1)));
+  acc = _mm_add_epi64(acc, _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  key = _mm_add_epi64(key, step);
+}
+
+void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
+                std::uint64_t (&sums)[kLanes]) {
+  const auto keys = [first](std::size_t i) {
+    return _mm_set_epi64x(static_cast<long long>(kLaneKeys[i + 1] + first * kKeyStep),
+                          static_cast<long long>(kLaneKeys[i] + first * kKeyStep));
+  };
+  const auto load = [&sums](std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+  };
+  __m128i acc0 = load(0), acc1 = load(2), acc2 = load(4), acc3 = load(6);
+  __m128i key0 = keys(0), key1 = keys(2), key2 = keys(4), key3 = keys(6);
+  const __m128i step = _mm_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (const std::byte* end = data + stripes * kStripe; data != end; data += kStripe) {
+    AddTwoLanes(data, acc0, key0, step);
+    AddTwoLanes(data + 16, acc1, key1, step);
+    AddTwoLanes(data + 32, acc2, key2, step);
+    AddTwoLanes(data + 48, acc3, key3, step);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), acc0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 2), acc1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4), acc2);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 6), acc3);
+}
+#else
+void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
+                std::uint64_t (&sums)[kLanes]) {
+  for (std::size_t s = first; s < first + stripes; ++s, data += kStripe) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      std::uint64_t d;
+      std::memcpy(&d, data + 8 * i, 8);
+      const std::uint64_t dk = d ^ (kLaneKeys[i] + s * kKeyStep);
+      sums[i] += (dk & 0xFFFFFFFFu) * (dk >> 32);
+      sums[i ^ 1] += d;
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
+  std::uint64_t sums[kLanes] = {};
+  const std::size_t whole = bytes.size() / kStripe;
+  AddStripes(bytes.data(), whole, 0, sums);
+  if (const std::size_t rest = bytes.size() % kStripe; rest != 0) {
+    std::byte tail[kStripe] = {};
+    std::memcpy(tail, bytes.data() + whole * kStripe, rest);
+    AddStripes(tail, 1, whole, sums);
+  }
+  return MixLanes(sums, bytes.size());
 }
 
 // Reads the arrays for a lookup: every index checked against its array's

@@ -201,8 +201,9 @@ inline std::uint32_t ContinueDigitHash(std::uint32_t hash, unsigned digit) {
 }
 inline constexpr std::uint32_t kDigitHashStart = 2166136261u;
 
-// A 64-bit checksum of `bytes`: four lanes of multiply and xor, 32 bytes a
-// step. Not a cryptographic hash: it finds damage, not forgery.
+// A 64-bit checksum of `bytes`: eight lanes of sums of products, 64 bytes a
+// step, the same number on every build. Not a cryptographic hash: it finds
+// damage, not forgery.
 std::uint64_t BlockChecksum(std::span<const std::byte> bytes);
 
 }  // namespace keylex
