@@ -54,7 +54,8 @@ class Stamps {
       return true;
     }
     if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
-    Add(info, key);
+    char line[96];
+    key.append(line, Add(info, line));
     return true;
   }
 
@@ -64,43 +65,50 @@ class Stamps {
     struct stat info;
     const std::string_view name = path.substr(std::min(path.size(), folder_.size()));
     const bool inside = fd_ >= 0 && path.starts_with(folder_) && !name.empty() &&
-                        name.find('/') == std::string_view::npos;
-    const int done = inside ? fstatat(fd_, std::string(name).c_str(), &info, 0)
-                            : stat(std::string(path).c_str(), &info);
+                        name.size() <= NAME_MAX && name.find('/') == std::string_view::npos;
+    int done;
+    if (inside) {
+      char terminated[NAME_MAX + 1];
+      std::memcpy(terminated, name.data(), name.size());
+      terminated[name.size()] = '\0';
+      done = fstatat(fd_, terminated, &info, 0);
+    } else {
+      done = stat(std::string(path).c_str(), &info);
+    }
     if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
       return false;
     }
-    key += "list ";
-    Number(static_cast<unsigned long long>(level), key);
-    key += ' ';
-    Add(info, key);
-    key += ' ';
+    char line[128] = "list ";
+    char* end = Number(static_cast<unsigned long long>(level), line + 5);
+    *end++ = ' ';
+    end = Add(info, end);
+    *end++ = ' ';
+    key.append(line, end);
     key += path;
     key += '\n';
     return true;
   }
 
  private:
-  static void Number(unsigned long long n, std::string& key) {
-    char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  // Writes `n` in decimal at `at`; where it ends.
+  static char* Number(unsigned long long n, char* at) {
+    return std::to_chars(at, at + 20, n).ptr;
   }
-  // "SIZE MTIME INODE DEVICE", the time as seconds.nanoseconds.
-  static void Add(const struct stat& info, std::string& key) {
-    Number(static_cast<unsigned long long>(info.st_size), key);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), key);
-    key += '.';
-    // Nine digits, zero first (as "%09ld" writes them, without its cost at
-    // every list of every warm call).
-    char nanoseconds[9];
+  // Writes "SIZE MTIME INODE DEVICE" at `at`, the time as
+  // seconds.nanoseconds (at most 90 bytes); where it ends.
+  static char* Add(const struct stat& info, char* at) {
+    at = Number(static_cast<unsigned long long>(info.st_size), at);
+    *at++ = ' ';
+    at = Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), at);
+    *at++ = '.';
+    // Nine digits, zero first (as "%09ld" writes them).
     auto ns = static_cast<unsigned long>(info.st_mtim.tv_nsec);
-    for (int i = 8; i >= 0; --i, ns /= 10) nanoseconds[i] = static_cast<char>('0' + ns % 10);
-    key.append(nanoseconds, sizeof nanoseconds);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_ino), key);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_dev), key);
+    for (int i = 8; i >= 0; --i, ns /= 10) at[i] = static_cast<char>('0' + ns % 10);
+    at += 9;
+    *at++ = ' ';
+    at = Number(static_cast<unsigned long long>(info.st_ino), at);
+    *at++ = ' ';
+    return Number(static_cast<unsigned long long>(info.st_dev), at);
   }
 
   std::string folder_;
