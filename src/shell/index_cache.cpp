@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -271,10 +270,13 @@ IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
   // standing beside it.
   const std::string asked = Question();
   const std::string_view named = std::string_view(asked).substr(asked.find('\n') + 1);
-  char name[32];
-  std::snprintf(name, sizeof name, "index-%016llx",
-                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(named)))));
-  name_ = name;
+  // "index-" and 16 hex digits, as "%016llx" writes them (without
+  // printf's code paged in for every call).
+  std::uint64_t sum = BlockChecksum(std::as_bytes(std::span(named)));
+  name_ = "index-0123456789abcdef";
+  for (std::size_t i = name_.size(); i-- > name_.size() - 16; sum >>= 4) {
+    name_[i] = "0123456789abcdef"[sum & 15];
+  }
 }
 
 IndexCache::~IndexCache() {
