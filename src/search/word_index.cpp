@@ -17,6 +17,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace keylex {
 namespace {
@@ -187,8 +191,8 @@ inline void AddTwoLanes(const std::byte* p, __m128i& acc, __m128i& key, __m128i 
   key = _mm_add_epi64(key, step);
 }
 
-void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
-                std::uint64_t (&sums)[kLanes]) {
+void AddStripesSse2(const std::byte* data, std::size_t stripes, std::size_t first,
+                    std::uint64_t (&sums)[kLanes]) {
   const auto keys = [first](std::size_t i) {
     return _mm_set_epi64x(static_cast<long long>(kLaneKeys[i + 1] + first * kKeyStep),
                           static_cast<long long>(kLaneKeys[i] + first * kKeyStep));
@@ -209,6 +213,58 @@ void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 2), acc1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4), acc2);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 6), acc3);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KEYLEX_CHECKSUM_AVX2 1
+// The same with AVX2, four lanes an instruction, for processors that have it.
+[[gnu::target("avx2")]] inline void AddFourLanes(const std::byte* p, __m256i& acc, __m256i& key,
+                                                 __m256i step) {
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i dk = _mm256_xor_si256(d, key);
+  const __m256i product = _mm256_mul_epu32(dk, _mm256_shuffle_epi32(dk, _MM_SHUFFLE(3, 3, 1, 1)));
+  acc = _mm256_add_epi64(acc,
+                         _mm256_add_epi64(product, _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  key = _mm256_add_epi64(key, step);
+}
+
+[[gnu::target("avx2")]] void AddStripesAvx2(const std::byte* data, std::size_t stripes,
+                                            std::size_t first, std::uint64_t (&sums)[kLanes]) {
+  alignas(32) std::uint64_t keys[kLanes];
+  for (std::size_t i = 0; i < kLanes; ++i) keys[i] = kLaneKeys[i] + first * kKeyStep;
+  __m256i acc0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
+  __m256i acc1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + 4));
+  __m256i key0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(keys));
+  __m256i key1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(keys + 4));
+  const __m256i step = _mm256_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (const std::byte* end = data + stripes * kStripe; data != end; data += kStripe) {
+    AddFourLanes(data, acc0, key0, step);
+    AddFourLanes(data + 32, acc1, key1, step);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), acc0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4), acc1);
+}
+
+// Whether the processor and the system's saving of registers allow AVX2.
+bool HasAvx2() {
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the SSE and AVX state
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
+#endif
+
+void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
+                std::uint64_t (&sums)[kLanes]) {
+#ifdef KEYLEX_CHECKSUM_AVX2
+  static const bool avx2 = HasAvx2();
+  if (avx2) return AddStripesAvx2(data, stripes, first, sums);
+#endif
+  AddStripesSse2(data, stripes, first, sums);
 }
 #else
 void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
