@@ -626,7 +626,7 @@ WordIndex::ArrayBytes WordIndex::Arrays() const {
 }
 
 bool WordIndex::WriteFile(std::string_view key,
-                          const std::function<bool(std::span<const std::byte>)>& write) const {
+                          const std::function<bool(FilePieces)>& write) const {
   const auto arrays = Arrays();
   std::size_t blocks = 0;
   for (const auto& [bytes, element] : arrays) blocks += BlocksOf(bytes.size());
@@ -658,14 +658,14 @@ bool WordIndex::WriteFile(std::string_view key,
   Store<std::uint64_t>(header, kAtHeaderSum,
                        BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8,
                                                                sums_at - kAtHeaderSum - 8)));
-  if (!write(header)) return false;
   static constexpr std::byte kZeros[kBlock] = {};
+  std::vector<std::span<const std::byte>> pieces = {header};
   for (const auto& [bytes, element] : arrays) {
-    if (!bytes.empty() && !write(bytes)) return false;
+    if (!bytes.empty()) pieces.push_back(bytes);
     const std::size_t pad = RoundUp(bytes.size(), kBlock) - bytes.size();
-    if (pad > 0 && !write(std::span(kZeros, pad))) return false;
+    if (pad > 0) pieces.emplace_back(kZeros, pad);
   }
-  return true;
+  return write(pieces);
 }
 
 std::string_view WordIndex::KeyOf(std::span<const std::byte> file) {

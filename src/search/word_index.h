@@ -71,10 +71,11 @@ class WordIndex {
 
   // The index file of a built index: a header holding `key` (what the index
   // was made from, compared by Open()), the checksums of the file's blocks
-  // and where each array is, then the arrays. Handed to `write` in pieces, in
-  // order; stops at the first piece `write` refuses (returns false).
-  bool WriteFile(std::string_view key,
-                 const std::function<bool(std::span<const std::byte>)>& write) const;
+  // and where each array is, then the arrays. Handed to `write` whole, in
+  // one call, as its pieces in order (views that last only for the call), so
+  // that it can be written by one system call; what `write` returns.
+  using FilePieces = std::span<const std::span<const std::byte>>;
+  bool WriteFile(std::string_view key, const std::function<bool(FilePieces)>& write) const;
 
   // The key an index file was written with, after the checks of its header.
   // Throws DamagedIndex when the header is damaged or of another format.

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -219,9 +220,16 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
       info.st_size > 0) {
     size = static_cast<std::size_t>(info.st_size);
-    // A file checked at once is read whole: its pages are better read ahead.
-    bytes = mmap(nullptr, size, PROT_READ,
-                 MAP_PRIVATE | (check == WordIndex::Check::kAtOnce ? MAP_POPULATE : 0), fd, 0);
+    bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (bytes != MAP_FAILED) {
+      // Pages read in from the disk for it come in large folios, as those
+      // of a file just written whole do (see Save()): a later run maps them
+      // in a few page faults. A hint, which a system without it ignores.
+      madvise(bytes, size, MADV_HUGEPAGE);
+      // A file checked at once is read whole: its pages are better read
+      // ahead (a system that cannot faults them in as they are read).
+      if (check == WordIndex::Check::kAtOnce) madvise(bytes, size, MADV_POPULATE_READ);
+    }
     constexpr time_t kUseStampSeconds = 60 * 60;
     if (bytes != MAP_FAILED && time(nullptr) - info.st_atim.tv_sec > kUseStampSeconds) {
       const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
@@ -399,12 +407,30 @@ void IndexCache::Save(const WordIndex& index) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   const bool ignored = sigaction(SIGXFSZ, &ignore, &before) == 0;
-  const bool written = index.WriteFile(key_, [this](std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t done = write(fd_, bytes.data(), bytes.size());
+  // The whole file in one writev() where it can: the page cache then holds
+  // it in large folios, which a later run maps in a few page faults (one for
+  // each 2 MiB where the kernel maps them whole) instead of one for each
+  // stretch a lookup reads.
+  const bool written = index.WriteFile(key_, [this](WordIndex::FilePieces pieces) {
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::span<const std::byte> piece : pieces) {
+      left.push_back({const_cast<std::byte*>(piece.data()), piece.size()});
+    }
+    for (std::size_t first = 0; first < left.size();) {
+      const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+      const ssize_t done = writev(fd_, left.data() + first, count);
       if (done < 0 && errno == EINTR) continue;
       if (done <= 0) return false;
-      bytes = bytes.subspan(static_cast<std::size_t>(done));
+      // Past what was written: whole pieces, then part of one.
+      for (auto rest = static_cast<std::size_t>(done); rest > 0;) {
+        const std::size_t taken = std::min(rest, left[first].iov_len);
+        left[first].iov_base = static_cast<std::byte*>(left[first].iov_base) + taken;
+        left[first].iov_len -= taken;
+        rest -= taken;
+        if (left[first].iov_len == 0) ++first;
+      }
+      while (first < left.size() && left[first].iov_len == 0) ++first;
     }
     return true;
   });
