@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -44,24 +45,25 @@ class Stamps {
   Stamps(const Stamps&) = delete;
   Stamps& operator=(const Stamps&) = delete;
 
-  // Appends the folder's line to `key` ("-" for a folder that is not there);
-  // false when it is something else.
-  bool AddFolder(std::string& key) const {
+  // Room for a line's text before its path.
+  using Line = std::array<char, 128>;
+
+  // The folder's line ("scowl -\n" for a folder that is not there; after a
+  // stamp the lists' lines follow without a line end), written in `line`;
+  // empty when it is something else.
+  std::string_view FolderLine(Line& line) const {
+    static constexpr std::string_view kMissing = "scowl -\n", kStart = "scowl ";
     struct stat info;
-    key += "scowl ";
-    if (fd_ < 0 && error_ == ENOENT) {
-      key += "-\n";
-      return true;
-    }
-    if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
-    char line[96];
-    key.append(line, Add(info, line));
-    return true;
+    if (fd_ < 0 && error_ == ENOENT) return kMissing;
+    if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
+    kStart.copy(line.data(), kStart.size());
+    return {line.data(), Add(info, line.data() + kStart.size())};
   }
 
-  // Appends the line of list `path` of `level` to `key`; false when it is
-  // not a regular file, or its path cannot stand in a line.
-  bool AddList(int level, std::string_view path, std::string& key) const {
+  // The start of the line of list `path` of `level`, "list LEVEL STAMP "
+  // (the path and a line end follow it), written in `line`; empty when the
+  // list is not a regular file, or its path cannot stand in a line.
+  std::string_view ListLine(int level, std::string_view path, Line& line) const {
     struct stat info;
     const std::string_view name = path.substr(std::min(path.size(), folder_.size()));
     const bool inside = fd_ >= 0 && path.starts_with(folder_) && !name.empty() &&
@@ -76,14 +78,33 @@ class Stamps {
       done = stat(std::string(path).c_str(), &info);
     }
     if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
-      return false;
+      return {};
     }
-    char line[128] = "list ";
-    char* end = Number(static_cast<unsigned long long>(level), line + 5);
+    char* const start = line.data();
+    std::memcpy(start, "list ", 5);
+    char* end = Number(static_cast<unsigned long long>(level), start + 5);
     *end++ = ' ';
     end = Add(info, end);
     *end++ = ' ';
-    key.append(line, end);
+    return {start, end};
+  }
+
+  // Appends the folder's line to `key`; false when it is neither a folder
+  // nor missing.
+  bool AddFolder(std::string& key) const {
+    Line line;
+    const std::string_view text = FolderLine(line);
+    key += text;
+    return !text.empty();
+  }
+
+  // Appends the line of list `path` of `level` to `key`; false when
+  // ListLine() has none.
+  bool AddList(int level, std::string_view path, std::string& key) const {
+    Line line;
+    const std::string_view text = ListLine(level, path, line);
+    if (text.empty()) return false;
+    key += text;
     key += path;
     key += '\n';
     return true;
@@ -332,18 +353,23 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
   const std::span<const std::byte> file(bytes.get(), size);
   try {
     // The stored key names the lists chosen when it was written; the key of
-    // their stamps now must be the same, byte for byte.
+    // their stamps now must be the same, byte for byte: it is compared with
+    // it line by line, in place.
     const std::string_view stored = WordIndex::KeyOf(file);
     const Stamps stamps(question_.dictionary_dir + "/scowl");
-    std::string key = Question();
-    if (!stamps.AddFolder(key) || !stored.starts_with(key)) return std::nullopt;
-    key.reserve(stored.size());
+    std::string_view rest = stored;
+    const auto take = [&rest](std::string_view text) {
+      if (text.empty() || !rest.starts_with(text)) return false;
+      rest.remove_prefix(text.size());
+      return true;
+    };
+    Stamps::Line now;
+    if (!take(Question()) || !take(stamps.FolderLine(now))) return std::nullopt;
     std::vector<WordListFile> chosen;
-    for (std::string_view rest = stored.substr(key.size()); !rest.empty();) {
+    while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
       if (end == std::string_view::npos || !rest.starts_with("list ")) return std::nullopt;
       const std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end + 1);
       // "list LEVEL SIZE MTIME INODE DEVICE PATH"
       std::size_t at = 0;
       for (int field = 0; field < 6 && at != std::string_view::npos; ++field) {
@@ -353,13 +379,17 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       const std::string_view path = line.substr(at + 1);
       int level = 0;
       std::from_chars(line.data() + 5, line.data() + line.size(), level);
-      if (!stamps.AddList(level, path, key)) return std::nullopt;
+      // The line up to its path as the list's stamp writes it now, then the
+      // path and its line end.
+      if (!take(stamps.ListLine(level, path, now))) return std::nullopt;
+      rest.remove_prefix(path.size() + 1);
       chosen.push_back({std::string(path), level, ""});
     }
     // The plain list, which a run without scowl reads, answers no --level.
     if (chosen.empty() || (question_.level && chosen[0].level == 0)) return std::nullopt;
+    // Every byte of the stored key was matched above.
     WordIndex index =
-        WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
+        WordIndex::Open(file, stored, question_.keypad, question_.shortest, check, bytes);
     if (FileCut()) return std::nullopt;
     files = std::move(chosen);
     return index;
