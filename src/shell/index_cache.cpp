@@ -279,6 +279,38 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
 
 }  // namespace
 
+std::string IndexFileName(std::string_view question) {
+  // A 64-bit hash of four lanes of multiply and xor, 32 bytes a step.
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
+  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                            0x082EFA98EC4E6C89u};
+  const auto step = [&](const char* p) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, p + 8 * k, 8);
+      lanes[k] = (lanes[k] ^ v) * kPrime;
+      lanes[k] ^= lanes[k] >> 29;
+    }
+  };
+  std::size_t i = 0;
+  for (; i + 32 <= question.size(); i += 32) step(question.data() + i);
+  char tail[32] = {};
+  question.substr(i).copy(tail, sizeof tail);
+  step(tail);
+  std::uint64_t hash = question.size() * kPrime;
+  for (const std::uint64_t lane : lanes) {
+    hash = (hash ^ lane) * kPrime;
+    hash ^= hash >> 32;
+  }
+  // "index-" and 16 hex digits, as "%016llx" writes them (without printf's
+  // code paged in for every call).
+  std::string name = "index-0123456789abcdef";
+  for (std::size_t at = name.size(); at-- > name.size() - 16; hash >>= 4) {
+    name[at] = "0123456789abcdef"[hash & 15];
+  }
+  return name;
+}
+
 CacheFolder CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
                             const char* home) {
   const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
@@ -298,14 +330,7 @@ IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
   // key holds: a new version's index replaces the old one's file rather than
   // standing beside it.
   const std::string asked = Question();
-  const std::string_view named = std::string_view(asked).substr(asked.find('\n') + 1);
-  // "index-" and 16 hex digits, as "%016llx" writes them (without
-  // printf's code paged in for every call).
-  std::uint64_t sum = BlockChecksum(std::as_bytes(std::span(named)));
-  name_ = "index-0123456789abcdef";
-  for (std::size_t i = name_.size(); i-- > name_.size() - 16; sum >>= 4) {
-    name_[i] = "0123456789abcdef"[sum & 15];
-  }
+  name_ = IndexFileName(std::string_view(asked).substr(asked.find('\n') + 1));
 }
 
 IndexCache::~IndexCache() {
