@@ -159,8 +159,8 @@ Header ReadHeader(std::span<const std::byte> file) {
 // sum), and its neighbour adds the word itself (so that no change of a word
 // is lost to a product of 0); the lanes are then mixed into one number with
 // the length. The short last stripe is read as if padded with zeros. The
-// same sums come from the portable loop and from SSE2, which does two lanes
-// an instruction.
+// same sums come from the portable loop, from SSE2, which does two lanes an
+// instruction, and from AVX2, which does four where the processor has it.
 namespace {
 
 constexpr std::size_t kStripe = 64, kLanes = 8;
@@ -180,7 +180,8 @@ std::uint64_t MixLanes(const std::uint64_t (&acc)[kLanes], std::size_t size) {
   return hash ^ hash >> 32;
 }
 
-// Adds `stripes` stripes from `data`, the first of them stripe number `first`.
+// AddStripes() adds `stripes` stripes from `data` to `sums`, the first of
+// them stripe number `first`.
 #ifdef __SSE2__
 // Two lanes: the words at `p` added to `acc` with `key`, which then steps on.
 inline void AddTwoLanes(const std::byte* p, __m128i& acc, __m128i& key, __m128i step) {
