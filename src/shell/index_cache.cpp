@@ -57,7 +57,8 @@ class Stamps {
     if (fd_ < 0 && error_ == ENOENT) return kMissing;
     if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
     kStart.copy(line.data(), kStart.size());
-    return {line.data(), Add(info, line.data() + kStart.size())};
+    const char* const end = Add(info, line.data() + kStart.size());
+    return {line.data(), static_cast<std::size_t>(end - line.data())};
   }
 
   // The start of the line of list `path` of `level`, "list LEVEL STAMP "
@@ -86,7 +87,7 @@ class Stamps {
     *end++ = ' ';
     end = Add(info, end);
     *end++ = ' ';
-    return {start, end};
+    return {start, static_cast<std::size_t>(end - start)};
   }
 
   // Appends the folder's line to `key`; false when it is neither a folder
@@ -241,15 +242,26 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
       info.st_size > 0) {
     size = static_cast<std::size_t>(info.st_size);
-    bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // A file checked at once is read whole: its pages are better read
+    // ahead, after the hint below where the system can, else as it is mapped.
+    const bool whole = check == WordIndex::Check::kAtOnce;
+#ifdef MADV_POPULATE_READ
+    constexpr int kPopulateOnMap = 0;
+#else
+    constexpr int kPopulateOnMap = MAP_POPULATE;
+#endif
+    bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (whole ? kPopulateOnMap : 0), fd, 0);
     if (bytes != MAP_FAILED) {
       // Pages read in from the disk for it come in large folios, as those
       // of a file just written whole do (see Save()): a later run maps them
       // in a few page faults. A hint, which a system without it ignores.
+#ifdef MADV_HUGEPAGE
       madvise(bytes, size, MADV_HUGEPAGE);
-      // A file checked at once is read whole: its pages are better read
-      // ahead (a system that cannot faults them in as they are read).
-      if (check == WordIndex::Check::kAtOnce) madvise(bytes, size, MADV_POPULATE_READ);
+#endif
+#ifdef MADV_POPULATE_READ
+      // An older kernel refuses it: the pages are then faulted in as read.
+      if (whole) madvise(bytes, size, MADV_POPULATE_READ);
+#endif
     }
     constexpr time_t kUseStampSeconds = 60 * 60;
     if (bytes != MAP_FAILED && time(nullptr) - info.st_atim.tv_sec > kUseStampSeconds) {
