@@ -452,10 +452,10 @@ int main(int argc, char** argv) {
   const double letterize_again = Median(theirs_again);
   Row(verdicts, "--words 7246837, whole process, median", Format("%.2f ms", one),
       Format("letterize %.2f ms", letterize), Format("%.2fx", one / letterize),
-      "<= 2x letterize, <= 20 ms", one <= 2 * letterize && one <= 20 ? "PASS" : "MISS");
+      "<= 1x letterize, <= 20 ms", one <= letterize && one <= 20 ? "PASS" : "MISS");
   Row(verdicts, "--version, whole process, median", Format("%.2f ms", version),
       Format("letterize %.2f ms", letterize), Format("%.2fx", version / letterize),
-      "(start-up alone)", "");
+      "<= 1x letterize", version <= letterize ? "PASS" : "MISS");
   Row(verdicts, "--words 7246837, no cache (scan)", Format("%.2f ms", Median(uncached)),
       Format("letterize %.2f ms", letterize_again),
       Format("%.2fx", Median(uncached) / letterize_again), "<= 20 ms",

@@ -14,6 +14,14 @@
 #include "search/word_entry.h"
 #include "search/word_lines.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace keylex {
 namespace {
 
@@ -58,7 +66,7 @@ constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
 // one of another format.
 std::uint32_t Format() {
   const std::uint64_t stamp = WordCostsStamp();
-  return 3u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+  return 4u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
 }
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
@@ -145,29 +153,147 @@ Header ReadHeader(std::span<const std::byte> file) {
 
 }  // namespace
 
-std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
-  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
-  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
-                            0x082EFA98EC4E6C89u};
-  const auto step = [&](const std::byte* p) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      std::uint64_t v;
-      std::memcpy(&v, p + 8 * k, 8);
-      lanes[k] = (lanes[k] ^ v) * kPrime;
-      lanes[k] ^= lanes[k] >> 29;
-    }
-  };
-  std::size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32) step(bytes.data() + i);
-  std::byte tail[32] = {};
-  std::memcpy(tail, bytes.data() + i, bytes.size() - i);
-  step(tail);
-  std::uint64_t hash = bytes.size() * kPrime;
-  for (const std::uint64_t lane : lanes) {
-    hash = (hash ^ lane) * kPrime;
-    hash ^= hash >> 32;
+// The checksum works on stripes of 64 bytes, eight 64-bit lanes each: a lane
+// adds the product of the low and high halves of its word mixed with a key
+// of its lane and stripe (so that stripes that change places change the
+// sum), and its neighbour adds the word itself (so that no change of a word
+// is lost to a product of 0); the lanes are then mixed into one number with
+// the length. The short last stripe is read as if padded with zeros. The
+// same sums come from the portable loop, from SSE2, which does two lanes an
+// instruction, and from AVX2, which does four where the processor has it.
+namespace {
+
+constexpr std::size_t kStripe = 64, kLanes = 8;
+constexpr std::uint64_t kLaneKeys[kLanes] = {
+    0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u,
+    0x452821E638D01377u, 0xBE5466CF34E90C6Cu, 0xC0AC29B7C97C50DDu, 0x3F84D5B5B5470917u};
+// What each lane's key grows by from one stripe to the next.
+constexpr std::uint64_t kKeyStep = 0x9E3779B97F4A7C15u;
+
+std::uint64_t MixLanes(const std::uint64_t (&acc)[kLanes], std::size_t size) {
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u, kMix = 0xBF58476D1CE4E5B9u;
+  std::uint64_t hash = (size + 1) * kPrime;
+  for (const std::uint64_t lane : acc) {
+    std::uint64_t x = (lane ^ lane >> 31) * kMix;
+    hash = (hash ^ x ^ x >> 29) * kPrime;
   }
-  return hash;
+  return hash ^ hash >> 32;
+}
+
+// AddStripes() adds `stripes` stripes from `data` to `sums`, the first of
+// them stripe number `first`.
+#ifdef __SSE2__
+// Two lanes: the words at `p` added to `acc` with `key`, which then steps on.
+inline void AddTwoLanes(const std::byte* p, __m128i& acc, __m128i& key, __m128i step) {
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i dk = _mm_xor_si128(d, key);
+  const __m128i product = _mm_mul_epu32(dk, _mm_shuffle_epi32(dk, _MM_SHUFFLE(3, 3, 1, 1)));
+  acc = _mm_add_epi64(acc, _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  key = _mm_add_epi64(key, step);
+}
+
+void AddStripesSse2(const std::byte* data, std::size_t stripes, std::size_t first,
+                    std::uint64_t (&sums)[kLanes]) {
+  const auto keys = [first](std::size_t i) {
+    return _mm_set_epi64x(static_cast<long long>(kLaneKeys[i + 1] + first * kKeyStep),
+                          static_cast<long long>(kLaneKeys[i] + first * kKeyStep));
+  };
+  const auto load = [&sums](std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+  };
+  __m128i acc0 = load(0), acc1 = load(2), acc2 = load(4), acc3 = load(6);
+  __m128i key0 = keys(0), key1 = keys(2), key2 = keys(4), key3 = keys(6);
+  const __m128i step = _mm_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (const std::byte* end = data + stripes * kStripe; data != end; data += kStripe) {
+    AddTwoLanes(data, acc0, key0, step);
+    AddTwoLanes(data + 16, acc1, key1, step);
+    AddTwoLanes(data + 32, acc2, key2, step);
+    AddTwoLanes(data + 48, acc3, key3, step);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), acc0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 2), acc1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4), acc2);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 6), acc3);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KEYLEX_CHECKSUM_AVX2 1
+// The same with AVX2, four lanes an instruction, for processors that have it.
+[[gnu::target("avx2")]] inline void AddFourLanes(const std::byte* p, __m256i& acc, __m256i& key,
+                                                 __m256i step) {
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i dk = _mm256_xor_si256(d, key);
+  const __m256i product = _mm256_mul_epu32(dk, _mm256_shuffle_epi32(dk, _MM_SHUFFLE(3, 3, 1, 1)));
+  acc = _mm256_add_epi64(acc,
+                         _mm256_add_epi64(product, _mm256_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  key = _mm256_add_epi64(key, step);
+}
+
+[[gnu::target("avx2")]] void AddStripesAvx2(const std::byte* data, std::size_t stripes,
+                                            std::size_t first, std::uint64_t (&sums)[kLanes]) {
+  alignas(32) std::uint64_t keys[kLanes];
+  for (std::size_t i = 0; i < kLanes; ++i) keys[i] = kLaneKeys[i] + first * kKeyStep;
+  __m256i acc0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
+  __m256i acc1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + 4));
+  __m256i key0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(keys));
+  __m256i key1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(keys + 4));
+  const __m256i step = _mm256_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (const std::byte* end = data + stripes * kStripe; data != end; data += kStripe) {
+    AddFourLanes(data, acc0, key0, step);
+    AddFourLanes(data + 32, acc1, key1, step);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums), acc0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4), acc1);
+}
+
+// Whether the processor and the system's saving of registers allow AVX2.
+bool HasAvx2() {
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+    return false;
+  }
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the SSE and AVX state
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+}
+#endif
+
+void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
+                std::uint64_t (&sums)[kLanes]) {
+#ifdef KEYLEX_CHECKSUM_AVX2
+  static const bool avx2 = HasAvx2();
+  if (avx2) return AddStripesAvx2(data, stripes, first, sums);
+#endif
+  AddStripesSse2(data, stripes, first, sums);
+}
+#else
+void AddStripes(const std::byte* data, std::size_t stripes, std::size_t first,
+                std::uint64_t (&sums)[kLanes]) {
+  for (std::size_t s = first; s < first + stripes; ++s, data += kStripe) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      std::uint64_t d;
+      std::memcpy(&d, data + 8 * i, 8);
+      const std::uint64_t dk = d ^ (kLaneKeys[i] + s * kKeyStep);
+      sums[i] += (dk & 0xFFFFFFFFu) * (dk >> 32);
+      sums[i ^ 1] += d;
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
+  std::uint64_t sums[kLanes] = {};
+  const std::size_t whole = bytes.size() / kStripe;
+  AddStripes(bytes.data(), whole, 0, sums);
+  if (const std::size_t rest = bytes.size() % kStripe; rest != 0) {
+    std::byte tail[kStripe] = {};
+    std::memcpy(tail, bytes.data() + whole * kStripe, rest);
+    AddStripes(tail, 1, whole, sums);
+  }
+  return MixLanes(sums, bytes.size());
 }
 
 // Reads the arrays for a lookup: every index checked against its array's
@@ -177,12 +303,15 @@ std::uint64_t BlockChecksum(std::span<const std::byte> bytes) {
 template <bool kLazy>
 class WordIndex::Reader {
  public:
-  explicit Reader(const WordIndex& index) : index_(index) {}
+  explicit Reader(const WordIndex& index) : index_(index), checked_(index.checked_.data()) {}
 
   template <typename T>
   T At(const Array<T>& array, std::size_t i) const {
     if (i >= array.size) Damaged("index file: index out of bounds");
-    if constexpr (kLazy) Touch(array, i * sizeof(T), sizeof(T));
+    // An element lies in one block: arrays begin at a block and a block
+    // holds whole elements.
+    static_assert(kBlock % sizeof(T) == 0);
+    if constexpr (kLazy) TouchBlock(array, array.first_block + i / (kBlock / sizeof(T)));
     return array.data[i];
   }
 
@@ -193,7 +322,7 @@ class WordIndex::Reader {
     if (start >= end || end > index_.letters_.size || end - start > kLongestWord) {
       Damaged("index file: a word out of bounds");
     }
-    if constexpr (kLazy) Touch(index_.letters_, start, end - start);
+    if constexpr (kLazy) TouchLetters(start, end);
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
@@ -205,7 +334,7 @@ class WordIndex::Reader {
     if (begin >= end || end > index_.letters_.size || end - begin > kLongestWord) {
       Damaged("index file: a word out of bounds");
     }
-    if constexpr (kLazy) Touch(index_.letters_, begin, end - begin);
+    if constexpr (kLazy) TouchLetters(begin, end);
     start = end;
     return std::string_view(index_.letters_.data + begin, end - begin);
   }
@@ -253,16 +382,26 @@ class WordIndex::Reader {
   }
 
  private:
+  // The letters [begin, end) of a word, checked to be at most kLongestWord:
+  // in one block or two.
+  void TouchLetters(std::size_t begin, std::size_t end) const {
+    static_assert(kLongestWord <= kBlock);
+    const Array<char>& letters = index_.letters_;
+    const std::size_t first = letters.first_block + begin / kBlock;
+    const std::size_t last = letters.first_block + (end - 1) / kBlock;
+    TouchBlock(letters, first);
+    if (last != first) TouchBlock(letters, last);
+  }
+  // Block b of the file, of `array`, checked when it has not been yet.
   template <typename T>
-  void Touch(const Array<T>& array, std::size_t from, std::size_t bytes) const {
-    const std::size_t first = array.first_block + from / kBlock;
-    const std::size_t last = array.first_block + (from + bytes - 1) / kBlock;
-    for (std::size_t b = first; b <= last; ++b) {
-      if (!index_.checked_[b]) index_.CheckBlock(b);
+  void TouchBlock(const Array<T>& array, std::size_t b) const {
+    if (checked_[b] == 0) [[unlikely]] {
+      index_.CheckBlock(b, std::as_bytes(std::span(array.data, array.size)), array.first_block);
     }
   }
 
   const WordIndex& index_;
+  const std::uint8_t* checked_;  // index_.checked_, which checking a block changes in place
 };
 
 WordIndex::WordIndex(Keypad keypad, std::size_t shortest)
@@ -488,7 +627,7 @@ WordIndex::ArrayBytes WordIndex::Arrays() const {
 }
 
 bool WordIndex::WriteFile(std::string_view key,
-                          const std::function<bool(std::span<const std::byte>)>& write) const {
+                          const std::function<bool(FilePieces)>& write) const {
   const auto arrays = Arrays();
   std::size_t blocks = 0;
   for (const auto& [bytes, element] : arrays) blocks += BlocksOf(bytes.size());
@@ -520,14 +659,14 @@ bool WordIndex::WriteFile(std::string_view key,
   Store<std::uint64_t>(header, kAtHeaderSum,
                        BlockChecksum(std::span(header).subspan(kAtHeaderSum + 8,
                                                                sums_at - kAtHeaderSum - 8)));
-  if (!write(header)) return false;
   static constexpr std::byte kZeros[kBlock] = {};
+  std::vector<std::span<const std::byte>> pieces = {header};
   for (const auto& [bytes, element] : arrays) {
-    if (!bytes.empty() && !write(bytes)) return false;
+    if (!bytes.empty()) pieces.push_back(bytes);
     const std::size_t pad = RoundUp(bytes.size(), kBlock) - bytes.size();
-    if (pad > 0 && !write(std::span(kZeros, pad))) return false;
+    if (pad > 0) pieces.emplace_back(kZeros, pad);
   }
-  return true;
+  return write(pieces);
 }
 
 std::string_view WordIndex::KeyOf(std::span<const std::byte> file) {
@@ -542,7 +681,7 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   index.keep_ = std::move(keep);
   index.sums_ = header.sums;
   index.longest_ = header.longest;
-  index.checked_.assign(header.blocks, false);
+  index.checked_.assign(header.blocks, 0);
   std::size_t a = 0, block = 0;
   const auto place = [&](auto& array) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(array.data)>>;
@@ -571,34 +710,26 @@ WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key,
   }
   if (!sizes_agree) Damaged("index file: array sizes disagree");
   if (check == Check::kAtOnce) {
-    const WordIndex::ArrayBytes arrays = index.Arrays();
-    for (std::size_t b = 0; b < header.blocks; ++b) index.CheckBlock(b, arrays);
+    std::size_t first = 0;
+    for (const auto& [bytes, element] : index.Arrays()) {
+      const std::size_t count = BlocksOf(bytes.size());
+      for (std::size_t b = first; b < first + count; ++b) index.CheckBlock(b, bytes, first);
+      first += count;
+    }
   } else {
     index.lazy_ = true;
   }
   return index;
 }
 
-void WordIndex::CheckBlock(std::size_t b) const { CheckBlock(b, Arrays()); }
-
-void WordIndex::CheckBlock(std::size_t b, const ArrayBytes& arrays) const {
-  // Which array the block is of, and where it lies in the file.
-  std::size_t first = 0;
-  for (const auto& [bytes, element] : arrays) {
-    const std::size_t count = BlocksOf(bytes.size());
-    if (b < first + count) {
-      const std::size_t from = (b - first) * kBlock;
-      const std::uint64_t sum =
-          BlockChecksum(bytes.subspan(from, std::min(kBlock, bytes.size() - from)));
-      std::uint64_t stored;
-      std::memcpy(&stored, sums_ + 8 * b, 8);
-      if (sum != stored) Damaged("index file: a block's checksum");
-      checked_[b] = true;
-      return;
-    }
-    first += count;
-  }
-  Damaged("index file: no such block");
+void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
+                           std::size_t first_block) const {
+  const std::size_t from = (b - first_block) * kBlock;
+  const std::uint64_t sum = BlockChecksum(bytes.subspan(from, std::min(kBlock, bytes.size() - from)));
+  std::uint64_t stored;
+  std::memcpy(&stored, sums_ + 8 * b, 8);
+  if (sum != stored) Damaged("index file: a block's checksum");
+  checked_[b] = 1;
 }
 
 template <bool kLazy>

@@ -71,10 +71,11 @@ class WordIndex {
 
   // The index file of a built index: a header holding `key` (what the index
   // was made from, compared by Open()), the checksums of the file's blocks
-  // and where each array is, then the arrays. Handed to `write` in pieces, in
-  // order; stops at the first piece `write` refuses (returns false).
-  bool WriteFile(std::string_view key,
-                 const std::function<bool(std::span<const std::byte>)>& write) const;
+  // and where each array is, then the arrays. Handed to `write` whole, in
+  // one call, as its pieces in order (views that last only for the call), so
+  // that it can be written by one system call; what `write` returns.
+  using FilePieces = std::span<const std::span<const std::byte>>;
+  bool WriteFile(std::string_view key, const std::function<bool(FilePieces)>& write) const;
 
   // The key an index file was written with, after the checks of its header.
   // Throws DamagedIndex when the header is damaged or of another format.
@@ -139,10 +140,10 @@ class WordIndex {
   // The arrays in the order of the file, as bytes, each with its element size.
   using ArrayBytes = std::vector<std::pair<std::span<const std::byte>, std::size_t>>;
   ArrayBytes Arrays() const;
-  // Checks block b against its checksum the first time; throws DamagedIndex.
-  // `arrays` are Arrays(), for a caller that checks many blocks.
-  void CheckBlock(std::size_t b) const;
-  void CheckBlock(std::size_t b, const ArrayBytes& arrays) const;
+  // Checks block b of the file, which is block b - first_block of the array
+  // of `bytes`, against its checksum and marks it checked; throws
+  // DamagedIndex.
+  void CheckBlock(std::size_t b, std::span<const std::byte> bytes, std::size_t first_block) const;
 
   const WordByteTable* bytes_;
   std::size_t shortest_;
@@ -190,7 +191,7 @@ class WordIndex {
   // which blocks have been checked (Check::kAsRead).
   std::shared_ptr<const void> keep_;
   const std::byte* sums_ = nullptr;
-  mutable std::vector<bool> checked_;
+  mutable std::vector<std::uint8_t> checked_;  // 1 for a block found sound
   bool lazy_ = false;
 };
 
@@ -201,8 +202,9 @@ inline std::uint32_t ContinueDigitHash(std::uint32_t hash, unsigned digit) {
 }
 inline constexpr std::uint32_t kDigitHashStart = 2166136261u;
 
-// A 64-bit checksum of `bytes`: four lanes of multiply and xor, 32 bytes a
-// step. Not a cryptographic hash: it finds damage, not forgery.
+// A 64-bit checksum of `bytes`: eight lanes of sums of products, 64 bytes a
+// step, the same number on every build. Not a cryptographic hash: it finds
+// damage, not forgery.
 std::uint64_t BlockChecksum(std::span<const std::byte> bytes);
 
 }  // namespace keylex

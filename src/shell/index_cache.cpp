@@ -8,15 +8,16 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -44,63 +45,92 @@ class Stamps {
   Stamps(const Stamps&) = delete;
   Stamps& operator=(const Stamps&) = delete;
 
-  // Appends the folder's line to `key` ("-" for a folder that is not there);
-  // false when it is something else.
-  bool AddFolder(std::string& key) const {
+  // Room for a line's text before its path.
+  using Line = std::array<char, 128>;
+
+  // The folder's line ("scowl -\n" for a folder that is not there; after a
+  // stamp the lists' lines follow without a line end), written in `line`;
+  // empty when it is something else.
+  std::string_view FolderLine(Line& line) const {
+    static constexpr std::string_view kMissing = "scowl -\n", kStart = "scowl ";
     struct stat info;
-    key += "scowl ";
-    if (fd_ < 0 && error_ == ENOENT) {
-      key += "-\n";
-      return true;
-    }
-    if (fd_ < 0 || fstat(fd_, &info) != 0) return false;
-    Add(info, key);
-    return true;
+    if (fd_ < 0 && error_ == ENOENT) return kMissing;
+    if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
+    kStart.copy(line.data(), kStart.size());
+    const char* const end = Add(info, line.data() + kStart.size());
+    return {line.data(), static_cast<std::size_t>(end - line.data())};
   }
 
-  // Appends the line of list `path` of `level` to `key`; false when it is
-  // not a regular file, or its path cannot stand in a line.
-  bool AddList(int level, std::string_view path, std::string& key) const {
+  // The start of the line of list `path` of `level`, "list LEVEL STAMP "
+  // (the path and a line end follow it), written in `line`; empty when the
+  // list is not a regular file, or its path cannot stand in a line.
+  std::string_view ListLine(int level, std::string_view path, Line& line) const {
     struct stat info;
     const std::string_view name = path.substr(std::min(path.size(), folder_.size()));
     const bool inside = fd_ >= 0 && path.starts_with(folder_) && !name.empty() &&
-                        name.find('/') == std::string_view::npos;
-    const int done = inside ? fstatat(fd_, std::string(name).c_str(), &info, 0)
-                            : stat(std::string(path).c_str(), &info);
-    if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
-      return false;
+                        name.size() <= NAME_MAX && name.find('/') == std::string_view::npos;
+    int done;
+    if (inside) {
+      char terminated[NAME_MAX + 1];
+      std::memcpy(terminated, name.data(), name.size());
+      terminated[name.size()] = '\0';
+      done = fstatat(fd_, terminated, &info, 0);
+    } else {
+      done = stat(std::string(path).c_str(), &info);
     }
-    key += "list ";
-    Number(static_cast<unsigned long long>(level), key);
-    key += ' ';
-    Add(info, key);
-    key += ' ';
+    if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
+      return {};
+    }
+    char* const start = line.data();
+    std::memcpy(start, "list ", 5);
+    char* end = Number(static_cast<unsigned long long>(level), start + 5);
+    *end++ = ' ';
+    end = Add(info, end);
+    *end++ = ' ';
+    return {start, static_cast<std::size_t>(end - start)};
+  }
+
+  // Appends the folder's line to `key`; false when it is neither a folder
+  // nor missing.
+  bool AddFolder(std::string& key) const {
+    Line line;
+    const std::string_view text = FolderLine(line);
+    key += text;
+    return !text.empty();
+  }
+
+  // Appends the line of list `path` of `level` to `key`; false when
+  // ListLine() has none.
+  bool AddList(int level, std::string_view path, std::string& key) const {
+    Line line;
+    const std::string_view text = ListLine(level, path, line);
+    if (text.empty()) return false;
+    key += text;
     key += path;
     key += '\n';
     return true;
   }
 
  private:
-  static void Number(unsigned long long n, std::string& key) {
-    char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  // Writes `n` in decimal at `at`; where it ends.
+  static char* Number(unsigned long long n, char* at) {
+    return std::to_chars(at, at + 20, n).ptr;
   }
-  // "SIZE MTIME INODE DEVICE", the time as seconds.nanoseconds.
-  static void Add(const struct stat& info, std::string& key) {
-    Number(static_cast<unsigned long long>(info.st_size), key);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), key);
-    key += '.';
-    // Nine digits, zero first (as "%09ld" writes them, without its cost at
-    // every list of every warm call).
-    char nanoseconds[9];
+  // Writes "SIZE MTIME INODE DEVICE" at `at`, the time as
+  // seconds.nanoseconds (at most 90 bytes); where it ends.
+  static char* Add(const struct stat& info, char* at) {
+    at = Number(static_cast<unsigned long long>(info.st_size), at);
+    *at++ = ' ';
+    at = Number(static_cast<unsigned long long>(info.st_mtim.tv_sec), at);
+    *at++ = '.';
+    // Nine digits, zero first (as "%09ld" writes them).
     auto ns = static_cast<unsigned long>(info.st_mtim.tv_nsec);
-    for (int i = 8; i >= 0; --i, ns /= 10) nanoseconds[i] = static_cast<char>('0' + ns % 10);
-    key.append(nanoseconds, sizeof nanoseconds);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_ino), key);
-    key += ' ';
-    Number(static_cast<unsigned long long>(info.st_dev), key);
+    for (int i = 8; i >= 0; --i, ns /= 10) at[i] = static_cast<char>('0' + ns % 10);
+    at += 9;
+    *at++ = ' ';
+    at = Number(static_cast<unsigned long long>(info.st_ino), at);
+    *at++ = ' ';
+    return Number(static_cast<unsigned long long>(info.st_dev), at);
   }
 
   std::string folder_;
@@ -212,9 +242,27 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
       info.st_size > 0) {
     size = static_cast<std::size_t>(info.st_size);
-    // A file checked at once is read whole: its pages are better read ahead.
-    bytes = mmap(nullptr, size, PROT_READ,
-                 MAP_PRIVATE | (check == WordIndex::Check::kAtOnce ? MAP_POPULATE : 0), fd, 0);
+    // A file checked at once is read whole: its pages are better read
+    // ahead, after the hint below where the system can, else as it is mapped.
+    const bool whole = check == WordIndex::Check::kAtOnce;
+#ifdef MADV_POPULATE_READ
+    constexpr int kPopulateOnMap = 0;
+#else
+    constexpr int kPopulateOnMap = MAP_POPULATE;
+#endif
+    bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (whole ? kPopulateOnMap : 0), fd, 0);
+    if (bytes != MAP_FAILED) {
+      // Pages read in from the disk for it come in large folios, as those
+      // of a file just written whole do (see Save()): a later run maps them
+      // in a few page faults. A hint, which a system without it ignores.
+#ifdef MADV_HUGEPAGE
+      madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_READ
+      // An older kernel refuses it: the pages are then faulted in as read.
+      if (whole) madvise(bytes, size, MADV_POPULATE_READ);
+#endif
+    }
     constexpr time_t kUseStampSeconds = 60 * 60;
     if (bytes != MAP_FAILED && time(nullptr) - info.st_atim.tv_sec > kUseStampSeconds) {
       const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
@@ -243,6 +291,38 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
 
 }  // namespace
 
+std::string IndexFileName(std::string_view question) {
+  // A 64-bit hash of four lanes of multiply and xor, 32 bytes a step.
+  constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15u;
+  std::uint64_t lanes[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                            0x082EFA98EC4E6C89u};
+  const auto step = [&](const char* p) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t v;
+      std::memcpy(&v, p + 8 * k, 8);
+      lanes[k] = (lanes[k] ^ v) * kPrime;
+      lanes[k] ^= lanes[k] >> 29;
+    }
+  };
+  std::size_t i = 0;
+  for (; i + 32 <= question.size(); i += 32) step(question.data() + i);
+  char tail[32] = {};
+  question.substr(i).copy(tail, sizeof tail);
+  step(tail);
+  std::uint64_t hash = question.size() * kPrime;
+  for (const std::uint64_t lane : lanes) {
+    hash = (hash ^ lane) * kPrime;
+    hash ^= hash >> 32;
+  }
+  // "index-" and 16 hex digits, as "%016llx" writes them (without printf's
+  // code paged in for every call).
+  std::string name = "index-0123456789abcdef";
+  for (std::size_t at = name.size(); at-- > name.size() - 16; hash >>= 4) {
+    name[at] = "0123456789abcdef"[hash & 15];
+  }
+  return name;
+}
+
 CacheFolder CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
                             const char* home) {
   const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
@@ -262,11 +342,7 @@ IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
   // key holds: a new version's index replaces the old one's file rather than
   // standing beside it.
   const std::string asked = Question();
-  const std::string_view named = std::string_view(asked).substr(asked.find('\n') + 1);
-  char name[32];
-  std::snprintf(name, sizeof name, "index-%016llx",
-                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(named)))));
-  name_ = name;
+  name_ = IndexFileName(std::string_view(asked).substr(asked.find('\n') + 1));
 }
 
 IndexCache::~IndexCache() {
@@ -314,18 +390,23 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
   const std::span<const std::byte> file(bytes.get(), size);
   try {
     // The stored key names the lists chosen when it was written; the key of
-    // their stamps now must be the same, byte for byte.
+    // their stamps now must be the same, byte for byte: it is compared with
+    // it line by line, in place.
     const std::string_view stored = WordIndex::KeyOf(file);
     const Stamps stamps(question_.dictionary_dir + "/scowl");
-    std::string key = Question();
-    if (!stamps.AddFolder(key) || !stored.starts_with(key)) return std::nullopt;
-    key.reserve(stored.size());
+    std::string_view rest = stored;
+    const auto take = [&rest](std::string_view text) {
+      if (text.empty() || !rest.starts_with(text)) return false;
+      rest.remove_prefix(text.size());
+      return true;
+    };
+    Stamps::Line now;
+    if (!take(Question()) || !take(stamps.FolderLine(now))) return std::nullopt;
     std::vector<WordListFile> chosen;
-    for (std::string_view rest = stored.substr(key.size()); !rest.empty();) {
+    while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
       if (end == std::string_view::npos || !rest.starts_with("list ")) return std::nullopt;
       const std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end + 1);
       // "list LEVEL SIZE MTIME INODE DEVICE PATH"
       std::size_t at = 0;
       for (int field = 0; field < 6 && at != std::string_view::npos; ++field) {
@@ -335,13 +416,17 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       const std::string_view path = line.substr(at + 1);
       int level = 0;
       std::from_chars(line.data() + 5, line.data() + line.size(), level);
-      if (!stamps.AddList(level, path, key)) return std::nullopt;
+      // The line up to its path as the list's stamp writes it now, then the
+      // path and its line end.
+      if (!take(stamps.ListLine(level, path, now))) return std::nullopt;
+      rest.remove_prefix(path.size() + 1);
       chosen.push_back({std::string(path), level, ""});
     }
     // The plain list, which a run without scowl reads, answers no --level.
     if (chosen.empty() || (question_.level && chosen[0].level == 0)) return std::nullopt;
+    // Every byte of the stored key was matched above.
     WordIndex index =
-        WordIndex::Open(file, key, question_.keypad, question_.shortest, check, bytes);
+        WordIndex::Open(file, stored, question_.keypad, question_.shortest, check, bytes);
     if (FileCut()) return std::nullopt;
     files = std::move(chosen);
     return index;
@@ -389,12 +474,30 @@ void IndexCache::Save(const WordIndex& index) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   const bool ignored = sigaction(SIGXFSZ, &ignore, &before) == 0;
-  const bool written = index.WriteFile(key_, [this](std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t done = write(fd_, bytes.data(), bytes.size());
+  // The whole file in one writev() where it can: the page cache then holds
+  // it in large folios, which a later run maps in a few page faults (one for
+  // each 2 MiB where the kernel maps them whole) instead of one for each
+  // stretch a lookup reads.
+  const bool written = index.WriteFile(key_, [this](WordIndex::FilePieces pieces) {
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::span<const std::byte> piece : pieces) {
+      left.push_back({const_cast<std::byte*>(piece.data()), piece.size()});
+    }
+    for (std::size_t first = 0; first < left.size();) {
+      const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+      const ssize_t done = writev(fd_, left.data() + first, count);
       if (done < 0 && errno == EINTR) continue;
       if (done <= 0) return false;
-      bytes = bytes.subspan(static_cast<std::size_t>(done));
+      // Past what was written: whole pieces, then part of one.
+      for (auto rest = static_cast<std::size_t>(done); rest > 0;) {
+        const std::size_t taken = std::min(rest, left[first].iov_len);
+        left[first].iov_base = static_cast<std::byte*>(left[first].iov_base) + taken;
+        left[first].iov_len -= taken;
+        rest -= taken;
+        if (left[first].iov_len == 0) ++first;
+      }
+      while (first < left.size() && left[first].iov_len == 0) ++first;
     }
     return true;
   });

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/keypad.h"
@@ -43,6 +44,12 @@ struct CacheFolder {
 // variable's value, or null when it is unset.
 CacheFolder CacheFolderFrom(const char* keylexicons_cache, const char* xdg_cache_home,
                             const char* home);
+
+// The name of the index file of `question` (the key's lines after the
+// program's version, up to the stamps). It stays the same from one version
+// of the program to the next, whatever the index's format, so that a new
+// version's index replaces the old one's file rather than standing beside it.
+std::string IndexFileName(std::string_view question);
 
 // What an index of the default lists depends on besides the lists.
 struct IndexQuestion {

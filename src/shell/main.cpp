@@ -27,12 +27,15 @@ int main(int argc, char** argv) {
   // must not pass for a success): it is told which were closed before they
   // are reopened.
   keylex::CommandStreams streams;
+  bool closed = false;
   for (int* fd : {&streams.in, &streams.out, &streams.err}) {
-    if (!IsOpen(*fd)) *fd = -1;
+    if (!IsOpen(*fd)) *fd = -1, closed = true;
   }
   // Before anything opens a file: a closed 0, 1 or 2 would otherwise be
   // taken by the first descriptor opened (the signal pipe, the terminal).
-  keylex::ReopenClosedStandardDescriptors();
+  // (When none is closed there is nothing to reopen, and no need to ask
+  // the system again.)
+  if (closed) keylex::ReopenClosedStandardDescriptors();
   if (argc > 1) {
     try {
       const std::vector<std::string_view> args(argv + 1, argv + argc);

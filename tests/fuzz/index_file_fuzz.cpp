@@ -62,8 +62,10 @@ Written& Index() {
         10);
     w.built.Add("cat\nact\nscion\ninter\nhot\n", 35);
     w.built.Build();
-    w.built.WriteFile(kKey, [&](std::span<const std::byte> bytes) {
-      w.file.insert(w.file.end(), bytes.begin(), bytes.end());
+    w.built.WriteFile(kKey, [&](WordIndex::FilePieces pieces) {
+      for (const std::span<const std::byte> bytes : pieces) {
+        w.file.insert(w.file.end(), bytes.begin(), bytes.end());
+      }
       return true;
     });
     for (std::size_t a = 0; a < kArrays; ++a) {

@@ -1338,10 +1338,11 @@ TEST_F(IndexCacheTest, TheFileIsNamedByTheQuestionWithoutTheVersion) {
   const std::size_t stamps = key.find("\nscowl ");
   ASSERT_NE(std::string_view::npos, stamps) << key;
   const std::string_view question = key.substr(version_line.size(), stamps + 1 - version_line.size());
-  char name[32];
-  std::snprintf(name, sizeof name, "index-%016llx",
-                static_cast<unsigned long long>(BlockChecksum(std::as_bytes(std::span(question)))));
-  EXPECT_EQ(name, Files()[0].filename().string());
+  EXPECT_EQ(IndexFileName(question), Files()[0].filename().string());
+  // The same name as every version before: the default lists' file of a
+  // version that wrote another format is replaced, not left beside.
+  EXPECT_EQ("index-e92bcf765a71bf52",
+            IndexFileName("keypad e161\nshortest 1\nlevel 70\nfolder /usr/share/dict\n"));
 }
 
 // Another folder of lists (KEYLEXICONS_WORDS) never gets the index of the
