@@ -845,6 +845,20 @@ std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordM
   return written;
 }
 
+bool ShortOverlongMayFollow(std::span<const WordMatch> matches, int start) {
+  // FindPairs(): a pair's gain needs the first word's pairs in the model; a
+  // repeat, the same (modelled) word, of the four or five letters such a word
+  // has.
+  for (const WordMatch& first : matches) {
+    if (first.start + static_cast<int>(first.word.size()) != start ||
+        first.model == kNotModelled) {
+      continue;
+    }
+    if (first.word.size() >= kShortestOverlongCover || PairsOf(first.model).size > 0) return true;
+  }
+  return false;
+}
+
 void KeepDistinctMatches(std::vector<WordMatch>& matches) {
   const auto key = [](const WordMatch& m) { return std::tuple(m.start, m.word, m.cost); };
   std::sort(matches.begin(), matches.end(),

@@ -663,6 +663,9 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
     // A word that runs on has more letters than the run has digits.
     if (rest.size() >= kShortestOverlongCover && !read.MayBegin(rest)) continue;
     const bool three = rest.size() < kShortestOverlongCover;
+    // Most numbers have no word before the last three digits that such a
+    // word could follow: the words of the run are not looked through then.
+    if (three && !ShortOverlongMayFollow(matches, static_cast<int>(start))) continue;
     const std::size_t bucket = three ? 10 * DigitValue(rest) : DigitValue(rest.substr(0, 4));
     const std::size_t first = read.At(buckets_, bucket),
                       last = read.At(buckets_, bucket + (three ? 10 : 1));

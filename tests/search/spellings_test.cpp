@@ -329,6 +329,26 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
                 return std::get<2>(f) == word;
               }));
   }
+  // A word that runs past the end covering three digits is found where a
+  // word it could follow ends before them (BLUE-CROSS and A-CROSS, pairs of
+  // the model; MATT-MATT, the same word again), not where none does.
+  const auto cross = [](const auto& found, int start, const std::string& word) {
+    return std::any_of(found.begin(), found.end(), [&](const auto& f) {
+      return std::get<0>(f) == start && std::get<2>(f) == word;
+    });
+  };
+  const struct {
+    const char* digits;
+    int start;
+    const char* word;
+    bool found;
+  } overlong[] = {{"2583276", 4, "cross", true}, {"2222276", 4, "cross", true},
+                  {"1111276", 4, "cross", false}, {"6288628", 4, "matt", true},
+                  {"1118628", 4, "matt", false}};
+  for (const auto& o : overlong) {
+    SCOPED_TRACE(o.digits);
+    EXPECT_EQ(o.found, cross(both("blue\ncross\nmatt\na\n", 10, o.digits), o.start, o.word));
+  }
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
     WordIndex index(Keypad::kE161, 1);
