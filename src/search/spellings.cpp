@@ -99,6 +99,15 @@ struct Pair {
   int gain;
 };
 
+// The pairs the model holds after one first word (PairsOf()), kept for the
+// word last looked up in its slot: the common short words are the first
+// words of most numbers, and each look-up of the table is a binary search.
+struct CachedPairs {
+  std::uint32_t model = kNotModelled;
+  PairList pairs;
+};
+constexpr std::size_t kCachedPairs = 1024;
+
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
@@ -126,6 +135,7 @@ struct Workspace {
   // The pairs the model holds among the matches (Ranker::FindPairs()).
   std::vector<int> pair_begin, pair_state;
   std::vector<Pair> pairs;
+  std::vector<CachedPairs> cached_pairs;  // by model number, kCachedPairs of them
   std::vector<char> text;                // where spellings are written
 };
 
@@ -378,7 +388,7 @@ class Ranker {
       const int end = first.start + static_cast<int>(first.word.size());
       // No pair to look up for a word that no match follows.
       if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
-      const PairList held = first.model == kNotModelled ? PairList{} : PairsOf(first.model);
+      const PairList held = first.model == kNotModelled ? PairList{} : CachedPairsOf(first.model);
       // The word again after it dials the same digits (as far as there are).
       const std::string_view digits = std::string_view(number_.digits).substr(first_);
       const std::size_t size = first.word.size();
@@ -403,6 +413,15 @@ class Ranker {
       }
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
+  }
+
+  // PairsOf(model), from the workspace's cache when it was the last word
+  // looked up in its slot.
+  PairList CachedPairsOf(std::uint16_t model) {
+    if (w_.cached_pairs.empty()) w_.cached_pairs.resize(kCachedPairs);
+    CachedPairs& cached = w_.cached_pairs[model % kCachedPairs];
+    if (cached.model != model) cached = CachedPairs{model, PairsOf(model)};
+    return cached.pairs;
   }
 
   // Whether `match` runs past the end covering fewer than
