@@ -102,8 +102,12 @@ struct Pair {
 // The pairs the model holds after one first word (PairsOf()), kept for the
 // word last looked up in its slot: the common short words are the first
 // words of most numbers, and each look-up of the table is a binary search.
+// Beside them the first and last second words, which rule out most words
+// after it without a look at the table's filter (MayPair()), whose reads
+// mostly miss the processor's cache.
 struct CachedPairs {
   std::uint32_t model = kNotModelled;
+  std::uint16_t lowest = 0, highest = 0;
   PairList pairs;
 };
 constexpr std::size_t kCachedPairs = 1024;
@@ -388,7 +392,10 @@ class Ranker {
       const int end = first.start + static_cast<int>(first.word.size());
       // No pair to look up for a word that no match follows.
       if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
-      const PairList held = first.model == kNotModelled ? PairList{} : CachedPairsOf(first.model);
+      static constexpr CachedPairs kNoPairs{};
+      const CachedPairs& cached =
+          first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
+      const PairList held = cached.pairs;
       // The word again after it dials the same digits (as far as there are).
       const std::string_view digits = std::string_view(number_.digits).substr(first_);
       const std::size_t size = first.word.size();
@@ -403,7 +410,8 @@ class Ranker {
                               (first.model != kNotModelled ? after.model == first.model
                                                            : after.word == first.word);
         const int gain = repeated ? kRepeatedWordGain
-                         : held.size == 0 || after.model == kNotModelled ||
+                         : held.size == 0 || after.model < cached.lowest ||
+                                   after.model > cached.highest ||
                                    !MayPair(first.model, after.model)
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
@@ -417,11 +425,16 @@ class Ranker {
 
   // PairsOf(model), from the workspace's cache when it was the last word
   // looked up in its slot.
-  PairList CachedPairsOf(std::uint16_t model) {
+  const CachedPairs& CachedPairsOf(std::uint16_t model) {
     if (w_.cached_pairs.empty()) w_.cached_pairs.resize(kCachedPairs);
     CachedPairs& cached = w_.cached_pairs[model % kCachedPairs];
-    if (cached.model != model) cached = CachedPairs{model, PairsOf(model)};
-    return cached.pairs;
+    if (cached.model != model) {
+      const PairList pairs = PairsOf(model);
+      cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
+                           pairs.size > 0 ? pairs.seconds[pairs.size - 1] : std::uint16_t{0},
+                           pairs};
+    }
+    return cached;
   }
 
   // Whether `match` runs past the end covering fewer than
