@@ -671,8 +671,10 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
                       last = read.At(buckets_, bucket + (three ? 10 : 1));
     if (first > last || last > words) Damaged("index file: a bucket out of bounds");
     // The first word whose digits do not sort before `rest`, then the first
-    // that sorts after; only the lengths of those between are read on.
-    std::size_t low = first, high = last;
+    // that sorts after; only the lengths of those between are read on. The
+    // buckets hold the words of four letters or more, so that those of a
+    // run of three or four digits are all its buckets' words.
+    std::size_t low = first, high = rest.size() > kShortestOverlongCover ? last : first;
     while (low < high) {
       const std::size_t mid = low + (high - low) / 2;
       if (read.CompareDigits(mid, rest) < 0) {
@@ -681,7 +683,7 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
         high = mid;
       }
     }
-    std::size_t end = low;
+    std::size_t end = rest.size() > kShortestOverlongCover ? low : last;
     high = last;
     while (end < high) {
       const std::size_t mid = end + (high - end) / 2;
