@@ -73,18 +73,18 @@ constexpr std::size_t kChunk = 16;
 
 // A spelling: the best path after its last deviation, at `state`, where it
 // takes the state's source `index` (in the order of their best paths); the
-// deviations before it are those of `parent`.
+// deviations before it are those of the spelling taken `parent`-th.
 struct Spelling {
   int parent;
   int state;
   int index;
-  int depth;      // how many deviations come before it
-  int path = -1;  // once taken, where its deviations stand in Workspace::paths
+  int depth;  // how many deviations come before it
 };
 
+// A spelling in the heap, with its rank: only those taken are kept apart.
 struct Queued {
   Rank rank;
-  int spelling;
+  Spelling spelling;
 };
 
 // One deviation of a spelling's path: at `state`, the source `index`.
@@ -127,8 +127,8 @@ struct Workspace {
   // be ranked before the sources are moved).
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best, following;
-  std::vector<Spelling> spellings;
   std::vector<Queued> heap;
+  std::vector<int> taken;  // where each spelling taken has its deviations in `paths`
   // The deviations of each spelling taken, in order, each path ended by one
   // at no state; scratch for those of spellings not yet taken.
   std::vector<Deviation> paths, path_a, path_b;
@@ -173,7 +173,7 @@ class Ranker {
         end_state_(StateOf(length_, kWordFirst)),
         w_(workspace) {
     // The workspace may hold the last number's spellings.
-    w_.spellings.clear();
+    w_.taken.clear();
     w_.heap.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
@@ -191,10 +191,10 @@ class Ranker {
       const Queued taken = w_.heap.back();
       w_.heap.pop_back();
       Placed(taken.spelling);
-      KeepPath(taken.spelling);
-      AddDeviations(taken);
-      if (HasWords(taken.rank) && OnlyWay(taken.spelling)) {
-        spelling = taken.spelling;
+      const int at = KeepPath(taken.spelling);
+      AddDeviations(taken, at);
+      if (HasWords(taken.rank) && OnlyWay(at)) {
+        spelling = at;
         return true;
       }
     }
@@ -208,7 +208,7 @@ class Ranker {
   char* Render(int spelling, char* out) {
     const char* pieces = w_.pieces.data();
     out = Put(out, pieces, lead_size_);
-    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
     std::size_t after_word = 0;
     for (int position = 0; position < length_;) {
       Source& source = w_.sources[TakeSource(walk)];
@@ -538,7 +538,7 @@ class Ranker {
   // spelling, which costs more; it is passed over.
   bool OnlyWay(int spelling) const {
     if (w_.pairs.empty()) return true;
-    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
     int before = kDigit;
     bool any_word_next = false;
     for (int position = 0; position < length_;) {
@@ -640,10 +640,7 @@ class Ranker {
   // Puts the sources of the state where `spelling` last deviates in order as
   // far as the one it takes there, so that its path can be walked (those of
   // its parent's deviations are, since the parent was taken).
-  void Placed(int spelling) {
-    const Spelling& of = w_.spellings[spelling];
-    SourceAt(of.state, of.index);
-  }
+  void Placed(const Spelling& spelling) { SourceAt(spelling.state, spelling.index); }
 
   int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
 
@@ -658,16 +655,15 @@ class Ranker {
   }
 
   void Push(const Spelling& spelling, Rank rank) {
-    w_.spellings.push_back(spelling);
-    w_.heap.push_back(Queued{rank, static_cast<int>(w_.spellings.size()) - 1});
+    w_.heap.push_back(Queued{rank, spelling});
     std::push_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
   }
 
   // The spellings that deviate from `taken` once more: the next source at its
   // own deviation, and the second source at each state of the best path after
-  // it. Each ranks after `taken`.
-  void AddDeviations(const Queued& taken) {
-    const Spelling spelling = w_.spellings[taken.spelling];
+  // it. Each ranks after `taken`, which was taken `at`-th.
+  void AddDeviations(const Queued& taken, int at) {
+    const Spelling spelling = taken.spelling;
     const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
     if (spelling.index + 1 < Sources(spelling.state)) {
       const Rank rank = taken.rank - source.first + RankAt(spelling.state, spelling.index + 1);
@@ -677,18 +673,16 @@ class Ranker {
       const int state = on->next;
       if (Sources(state) < 2) continue;
       // On the best path from `state` the rank before it is the same.
-      Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
+      Push(Spelling{at, state, 1, spelling.depth + 1},
            taken.rank - w_.best[state] + RankAt(state, 1));
     }
   }
 
-  // A walk along the path of `spelling` from its first segment on, its
-  // deviations gathered into `path`.
-  Walk WalkOf(int spelling, std::vector<Deviation>& path) const {
-    const Spelling& of = w_.spellings[spelling];
-    if (of.path >= 0) return WalkFrom(w_.paths.data() + of.path);
+  // A walk along the path of `spelling` (not taken) from its first segment
+  // on, its deviations gathered into `path`.
+  Walk WalkOf(const Spelling& spelling, std::vector<Deviation>& path) const {
     path.clear();
-    AddPath(of, path);
+    AddPath(spelling, path);
     return WalkFrom(path.data());
   }
 
@@ -696,7 +690,7 @@ class Ranker {
   // (which may be w_.paths itself).
   void AddPath(const Spelling& spelling, std::vector<Deviation>& path) const {
     if (spelling.parent >= 0) {
-      const int parent = w_.spellings[spelling.parent].path;
+      const int parent = w_.taken[static_cast<std::size_t>(spelling.parent)];
       for (int d = 0; d < spelling.depth; ++d) {
         const Deviation deviation = w_.paths[static_cast<std::size_t>(parent + d)];
         path.push_back(deviation);
@@ -707,10 +701,11 @@ class Ranker {
   }
 
   // Keeps the deviations of a spelling just taken: its parent's, and its own.
-  void KeepPath(int spelling) {
-    const int at = static_cast<int>(w_.paths.size());
-    AddPath(w_.spellings[spelling], w_.paths);
-    w_.spellings[spelling].path = at;
+  // Returns how many were taken before it.
+  int KeepPath(const Spelling& spelling) {
+    w_.taken.push_back(static_cast<int>(w_.paths.size()));
+    AddPath(spelling, w_.paths);
+    return static_cast<int>(w_.taken.size()) - 1;
   }
 
   // A walk along a path of deviations from its first segment on: the first
@@ -765,7 +760,7 @@ class Ranker {
     }
   };
 
-  [[gnu::noinline]] bool TextLater(int a, int b) {
+  [[gnu::noinline]] bool TextLater(const Spelling& a, const Spelling& b) {
     Placed(a);
     Placed(b);
     Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
