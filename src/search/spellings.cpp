@@ -184,7 +184,8 @@ class Ranker {
   }
 
   // The next spelling, best first; false when there is none. The path of kept
-  // digits alone is passed over.
+  // digits alone is passed over (and Render() refuses another way to a
+  // spelling given before).
   bool Next(int& spelling) {
     while (!w_.heap.empty()) {
       std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
@@ -193,7 +194,7 @@ class Ranker {
       Placed(taken.spelling);
       const int at = KeepPath(taken.spelling);
       AddDeviations(taken, at);
-      if (HasWords(taken.rank) && OnlyWay(at)) {
+      if (HasWords(taken.rank)) {
         spelling = at;
         return true;
       }
@@ -205,13 +206,33 @@ class Ranker {
   // they end: the pieces of its segments and the separators before them
   // (MakePieces()), copied without a branch on what they are. There must be
   // room() bytes at `out`.
+  //
+  // Returns nullptr, the text unfinished, when the path of `spelling` is not
+  // the one way of its words to be taken: a word followed by one it makes a
+  // pair with through the state of any word, rather than the second's own
+  // state, is another way to the same spelling, which costs more; it is
+  // passed over.
+  char* Render(int spelling, char* out) {
+    return w_.pairs.empty() ? Render<false>(spelling, out) : Render<true>(spelling, out);
+  }
+  template <bool kPairs>
   char* Render(int spelling, char* out) {
     const char* pieces = w_.pieces.data();
     out = Put(out, pieces, lead_size_);
     Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
     std::size_t after_word = 0;
+    [[maybe_unused]] int before = kDigit;
+    [[maybe_unused]] bool any_word_next = false;
     for (int position = 0; position < length_;) {
       Source& source = w_.sources[TakeSource(walk)];
+      if constexpr (kPairs) {
+        if (source.match >= 0 && before >= 0 && any_word_next &&
+            GainOf(before, source.match) > 0) [[unlikely]] {
+          return nullptr;
+        }
+        before = source.match;
+        any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
+      }
       if (!source.written) [[unlikely]] WriteWord(source);
       const std::size_t word = source.match >= 0;
       const Piece separator =
@@ -532,27 +553,6 @@ class Ranker {
     }
   }
 
-  // Whether the path of `spelling` is the one way of its words to be taken:
-  // a word followed by one it makes a pair with through the state of any
-  // word, rather than the second's own state, is another way to the same
-  // spelling, which costs more; it is passed over.
-  bool OnlyWay(int spelling) const {
-    if (w_.pairs.empty()) return true;
-    Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
-    int before = kDigit;
-    bool any_word_next = false;
-    for (int position = 0; position < length_;) {
-      const Source& source = w_.sources[TakeSource(walk)];
-      if (source.match >= 0 && before >= 0 && any_word_next && GainOf(before, source.match) > 0) {
-        return false;
-      }
-      before = source.match;
-      any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
-      position += source.length;
-    }
-    return true;
-  }
-
   int BeginState() const { return sources_; }
 
   // Adds a source before state `next`, unless no path goes on from there.
@@ -830,6 +830,7 @@ bool NextKept(Ranker& ranker, const SpellingFilter& keep, std::string_view befor
   while (ranker.Next(spelling)) {
     char* const out = Room(buffer, at, ranker.room());
     end = ranker.Render(spelling, out);
+    if (end == nullptr) continue;
     const char* const text = out + before.size();
     if (!keep || keep(std::string_view(text, static_cast<std::size_t>(end - text)))) return true;
   }
