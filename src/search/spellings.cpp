@@ -47,11 +47,10 @@ constexpr int kDigit = -1;      // the segment is a kept digit
 constexpr int kNoSegment = -2;  // a source of the start, which only picks a kind
 
 // A segment at a state (a kept digit, or a word) before the state `next`
-// where it ends. Every path through it gets `base` added; `first` is the rank
-// of its best path.
+// where it ends. `first` is the rank of its best path: what the segment adds
+// to every path through it, and the rank of the best path from `next`.
 struct Source {
   Rank first;
-  Rank base;
   int match;   // index into the matches, kDigit or kNoSegment
   int length;  // how many digits the segment covers
   int next;
@@ -560,7 +559,7 @@ class Ranker {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
       const std::size_t at = static_cast<std::size_t>(sources_++);
-      w_.sources[at] = Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+      w_.sources[at] = Source{base + below, match, length, next, w_.begin[next], text.offset,
                               static_cast<std::uint16_t>(text.size), match < 0};
       w_.firsts[at] = base + below;
     }
