@@ -416,13 +416,17 @@ class Ranker {
       const CachedPairs& cached =
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
       const PairList held = cached.pairs;
-      // The word again after it dials the same digits (as far as there are).
-      const std::string_view digits = std::string_view(number_.digits).substr(first_);
-      const std::size_t size = first.word.size();
-      const bool may_repeat =
-          digits.substr(first.start, size) ==
-          digits.substr(static_cast<std::size_t>(end), std::min<std::size_t>(size, length_ - end));
-      if (held.size == 0 && !may_repeat) continue;
+      // Without pairs, only the word again may gain, when it dials the same
+      // digits (as far as there are).
+      if (held.size == 0) {
+        const std::string_view digits = std::string_view(number_.digits).substr(first_);
+        const std::size_t size = first.word.size();
+        if (digits.substr(first.start, size) !=
+            digits.substr(static_cast<std::size_t>(end),
+                          std::min<std::size_t>(size, length_ - end))) {
+          continue;
+        }
+      }
       for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
         const int second = w_.starting[s];
         const WordMatch& after = matches_[second];
