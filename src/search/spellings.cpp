@@ -411,7 +411,11 @@ class Ranker {
       const WordMatch& first = matches_[m];
       const int end = first.start + static_cast<int>(first.word.size());
       // No pair to look up for a word that no match follows.
-      if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
+      // (A match that cannot be used has no key: SortByStart().)
+      if (w_.keys[static_cast<std::size_t>(m)] == 0 || end >= length_ ||
+          w_.starts[end] == w_.starts[end + 1]) {
+        continue;
+      }
       static constexpr CachedPairs kNoPairs{};
       const CachedPairs& cached =
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
