@@ -247,9 +247,14 @@ class WordIndex::Reader {
   // kShortDigits + 1 digits always may.
   bool MayBegin(std::string_view run) const {
     if (run.size() <= kShortDigits) return true;
-    const std::size_t n = std::min(run.size(), kPrefixTableDigits);
-    const std::size_t at = DigitValue(run.substr(0, n));
-    return (At(index_.prefixes_[n - kShortDigits - 1], at / 64) >> (at % 64)) & 1u;
+    return MayBegin(run.size(), DigitValue(run.substr(0, std::min(run.size(), kPrefixTableDigits))));
+  }
+  // The same of a run of `digits` digits whose first kPrefixTableDigits (or
+  // fewer) stand for the number `value`.
+  bool MayBegin(std::size_t digits, std::size_t value) const {
+    if (digits <= kShortDigits) return true;
+    const std::size_t n = std::min(digits, kPrefixTableDigits);
+    return (At(index_.prefixes_[n - kShortDigits - 1], value / 64) >> (value % 64)) & 1u;
   }
 
  private:
@@ -626,17 +631,22 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
   const std::size_t slots = slots_.size;
   for (std::size_t start = 0; start < digits.size(); ++start) {
     std::uint32_t hash = kDigitHashStart;
+    std::size_t value = 0;  // of the run's first kPrefixTableDigits digits
     for (std::size_t end = start; end < digits.size() && end - start < longest_; ++end) {
-      hash = ContinueDigitHash(hash, static_cast<unsigned>(digits[end] - '0'));
-      if (end + 1 - start < shortest_) continue;
-      const std::string_view run = digits.substr(start, end + 1 - start);
-      if (run.size() <= kShortDigits) {
-        const std::uint32_t group = read.Group(read.At(short_groups_, ShortKey(run)));
+      const auto digit = static_cast<unsigned>(digits[end] - '0');
+      hash = ContinueDigitHash(hash, digit);
+      const std::size_t length = end + 1 - start;
+      if (length <= kPrefixTableDigits) value = value * 10 + digit;
+      if (length < shortest_) continue;
+      if (length <= kShortDigits) {
+        const std::uint32_t group =
+            read.Group(read.At(short_groups_, kShortKeyStart[length] + value));
         if (group != kNone) add_group(group, static_cast<int>(start));
         continue;
       }
       // No longer run from this start has a word either.
-      if (!read.MayBegin(run)) break;
+      if (!read.MayBegin(length, value)) break;
+      const std::string_view run = digits.substr(start, length);
       const auto tag = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
       std::size_t s = static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
       // At most every slot once, whatever the tags of a damaged file say.
