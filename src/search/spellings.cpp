@@ -187,9 +187,7 @@ class Ranker {
   // spelling given before).
   bool Next(int& spelling) {
     while (!w_.heap.empty()) {
-      std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
-      const Queued taken = w_.heap.back();
-      w_.heap.pop_back();
+      const Queued taken = Pop();
       Placed(taken.spelling);
       const int at = KeepPath(taken.spelling);
       AddDeviations(taken, at);
@@ -661,9 +659,51 @@ class Ranker {
     return usual ? 0 : kOddBreak;
   }
 
+  // The heap of spellings, best first, kept with the moves of std::push_heap
+  // and std::pop_heap, but with the spelling being placed held aside rather
+  // than stored and read back.
   void Push(const Spelling& spelling, Rank rank) {
-    w_.heap.push_back(Queued{rank, spelling});
-    std::push_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
+    w_.heap.emplace_back();
+    SiftUp(w_.heap.size() - 1, Queued{rank, spelling});
+  }
+
+  // Puts `value` at `hole` or above it, moving down those it ranks before.
+  void SiftUp(std::size_t hole, const Queued& value) {
+    Queued* const heap = w_.heap.data();
+    const ByRank later{this};
+    while (hole > 0) {
+      const std::size_t parent = (hole - 1) / 2;
+      if (!later(heap[parent], value)) break;
+      heap[hole] = heap[parent];
+      hole = parent;
+    }
+    heap[hole] = value;
+  }
+
+  // Takes the best spelling out of the heap: the last one takes its place,
+  // by the hole moved down to a leaf along the better child and then up.
+  Queued Pop() {
+    const Queued best = w_.heap[0];
+    const Queued last = w_.heap.back();
+    w_.heap.pop_back();
+    const std::size_t size = w_.heap.size();
+    if (size == 0) return best;
+    Queued* const heap = w_.heap.data();
+    const ByRank later{this};
+    std::size_t hole = 0, child = 0;
+    while (child < (size - 1) / 2) {
+      child = 2 * (child + 1);
+      if (later(heap[child], heap[child - 1])) --child;
+      heap[hole] = heap[child];
+      hole = child;
+    }
+    if (size % 2 == 0 && child == (size - 2) / 2) {
+      child = 2 * (child + 1);
+      heap[hole] = heap[child - 1];
+      hole = child - 1;
+    }
+    SiftUp(hole, last);
+    return best;
   }
 
   // The spellings that deviate from `taken` once more: the next source at its
