@@ -230,12 +230,15 @@ class Ranker {
         before = source.match;
         any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
       }
-      if (!source.written) [[unlikely]] WriteWord(source);
       const std::size_t word = source.match >= 0;
       const Piece separator =
           w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
       out = Put(out, pieces + separator.offset, separator.size);
-      out = Put(out, pieces + source.text, source.text_size);
+      if (source.written) [[likely]] {
+        out = Put(out, pieces + source.text, source.text_size);
+      } else {
+        out = WriteWord(source, out);
+      }
       after_word = word;
       position += source.length;
     }
@@ -243,11 +246,18 @@ class Ranker {
   }
 
   // Writes the letters of a word source in capitals in the room MakePieces()
-  // left for them.
-  void WriteWord(Source& source) {
-    char* out = w_.pieces.data() + source.text;
-    for (const char c : matches_[source.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+  // left for them, and at `out`; returns where they end there. (Copying them
+  // from the room at once would read bytes just written one by one, which
+  // waits for the writes.)
+  char* WriteWord(Source& source, char* out) {
+    char* room = w_.pieces.data() + source.text;
+    for (const char c : matches_[source.match].word) {
+      const char capital = static_cast<char>(c - 'a' + 'A');
+      *room++ = capital;
+      *out++ = capital;
+    }
     source.written = true;
+    return out;
   }
 
   // The bytes Render() may write to, and one more.
