@@ -606,9 +606,12 @@ void WordIndex::CheckBlock(std::size_t b, const ArrayBytes& arrays) const {
   Damaged("index file: no such block");
 }
 
+// Flattened: the vector's append, otherwise a call a match that copies the
+// match from the caller's stack, is made in line.
 template <bool kLazy>
-std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
-                                            bool* phrases) const {
+[[gnu::flatten]] std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits,
+                                                             Offensive offensive,
+                                                             bool* phrases) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
   matches.reserve(256);
