@@ -491,7 +491,9 @@ class Ranker {
   }
 
   // Every state's sources and best path, from the end to the start.
-  void MakeSources() {
+  // Flattened: the sources of a word and the checks of a pair are made in
+  // line, without a call a word.
+  [[gnu::flatten]] void MakeSources() {
     FindPairs();
     const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
     // Room for every source: two a position for a kept digit, two for the
