@@ -206,10 +206,22 @@ std::vector<WordMatch> NumberScanner::Matches(std::size_t index, Offensive offen
     const std::uint16_t model = ModelledWord(word);
     if (!KeepsShortOverlong(lengths_[index] - f.start, word.size(), model != kNotModelled)) continue;
     if (offensive == Offensive::kLeftOut && IsOffensiveWord(word)) continue;
-    if (phrases != nullptr && !*phrases) *phrases = BeginsOffensivePhrase(word);
     matches.push_back({static_cast<int>(f.start), CostOf(model, f.level), word, model});
   }
   KeepDistinctMatches(matches);
+  // The words past the end that no spelling could use, as the index leaves
+  // them out.
+  const int length = static_cast<int>(lengths_[index]);
+  const int three = length - static_cast<int>(kShortestOverlongAfterWord);
+  if (three >= 0 && !ShortOverlongMayFollow(matches, three)) {
+    std::erase_if(matches, [&](const WordMatch& m) {
+      return m.start == three && m.start + static_cast<int>(m.word.size()) > length;
+    });
+  }
+  if (phrases != nullptr) {
+    *phrases = std::any_of(matches.begin(), matches.end(),
+                           [](const WordMatch& m) { return BeginsOffensivePhrase(m.word); });
+  }
   return matches;
 }
 

@@ -30,7 +30,8 @@ class NumberScanner {
 
   // The words found in number `index` (as given to the constructor), each
   // (start, word) once at its lowest cost; a word that runs past the number's
-  // end (see kLongestOverrun) is among them; with kLeftOut, none that
+  // end (see kLongestOverrun) is among them, as WordIndex::Matches() has them;
+  // with kLeftOut, none that
   // IsOffensiveWord() finds; `phrases` as for WordIndex::Matches(). The views
   // stay valid while the scanner lives and Scan is not called again.
   std::vector<WordMatch> Matches(std::size_t index, Offensive offensive = Offensive::kIncluded,

@@ -18,7 +18,9 @@ std::string Named(char c) {
   return buffer;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Only the letters of an extension's marker (x, e, t) are looked for, so
+// ASCII's small letters are enough.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Where an extension begins in `text` (at the separators before its marker),
 // or npos: "x", "ext" or "ext." after a digit or separator, then separators and
@@ -72,10 +74,6 @@ std::size_t CountryCodeLength(std::string_view digits) {
     if (two == code) return std::min<std::size_t>(2, digits.size());
   }
   return std::min<std::size_t>(3, digits.size());
-}
-
-bool IsNumberSeparator(char c) {
-  return std::string_view(" -./()+").find(c) != std::string_view::npos;
 }
 
 PhoneNumber ParsePhoneNumber(std::string_view text, Keypad keypad, SpelledDigits spelled) {

@@ -46,7 +46,9 @@ enum class SpelledDigits {
 };
 
 // The separators a number may hold: space - . / ( ) +.
-bool IsNumberSeparator(char c);
+constexpr bool IsNumberSeparator(char c) {
+  return std::string_view(" -./()+").find(c) != std::string_view::npos;
+}
 
 // The length of the country code a number written in international form
 // begins with (ITU E.164: 1 and 7 alone, a fixed set of two-digit codes, all

@@ -47,11 +47,10 @@ constexpr int kDigit = -1;      // the segment is a kept digit
 constexpr int kNoSegment = -2;  // a source of the start, which only picks a kind
 
 // A segment at a state (a kept digit, or a word) before the state `next`
-// where it ends. Every path through it gets `base` added; `first` is the rank
-// of its best path.
+// where it ends. `first` is the rank of its best path: what the segment adds
+// to every path through it, and the rank of the best path from `next`.
 struct Source {
   Rank first;
-  Rank base;
   int match;   // index into the matches, kDigit or kNoSegment
   int length;  // how many digits the segment covers
   int next;
@@ -73,18 +72,18 @@ constexpr std::size_t kChunk = 16;
 
 // A spelling: the best path after its last deviation, at `state`, where it
 // takes the state's source `index` (in the order of their best paths); the
-// deviations before it are those of `parent`.
+// deviations before it are those of the spelling taken `parent`-th.
 struct Spelling {
   int parent;
   int state;
   int index;
-  int depth;      // how many deviations come before it
-  int path = -1;  // once taken, where its deviations stand in Workspace::paths
+  int depth;  // how many deviations come before it
 };
 
+// A spelling in the heap, with its rank: only those taken are kept apart.
 struct Queued {
   Rank rank;
-  int spelling;
+  Spelling spelling;
 };
 
 // One deviation of a spelling's path: at `state`, the source `index`.
@@ -98,6 +97,19 @@ struct Pair {
   int second;
   int gain;
 };
+
+// The pairs the model holds after one first word (PairsOf()), kept for the
+// word last looked up in its slot: the common short words are the first
+// words of most numbers, and each look-up of the table is a binary search.
+// Beside them the first and last second words, which rule out most words
+// after it without a look at the table's filter (MayPair()), whose reads
+// mostly miss the processor's cache.
+struct CachedPairs {
+  std::uint32_t model = kNotModelled;
+  std::uint16_t lowest = 0, highest = 0;
+  PairList pairs;
+};
+constexpr std::size_t kCachedPairs = 1024;
 
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
@@ -114,8 +126,8 @@ struct Workspace {
   // be ranked before the sources are moved).
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best, following;
-  std::vector<Spelling> spellings;
   std::vector<Queued> heap;
+  std::vector<int> taken;  // where each spelling taken has its deviations in `paths`
   // The deviations of each spelling taken, in order, each path ended by one
   // at no state; scratch for those of spellings not yet taken.
   std::vector<Deviation> paths, path_a, path_b;
@@ -129,6 +141,7 @@ struct Workspace {
   // The words the first digit, kept and read as a word, makes a pair with
   // (Ranker::FindDigitPairs()).
   std::vector<Pair> digit_pairs;
+  std::vector<CachedPairs> cached_pairs;  // by model number, kCachedPairs of them
   std::vector<char> text;                // where spellings are written
 };
 
@@ -162,7 +175,7 @@ class Ranker {
         end_state_(StateOf(length_, kWordFirst)),
         w_(workspace) {
     // The workspace may hold the last number's spellings.
-    w_.spellings.clear();
+    w_.taken.clear();
     w_.heap.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
@@ -173,17 +186,16 @@ class Ranker {
   }
 
   // The next spelling, best first; false when there is none. The path of kept
-  // digits alone is passed over.
+  // digits alone is passed over (and Render() refuses another way to a
+  // spelling given before).
   bool Next(int& spelling) {
     while (!w_.heap.empty()) {
-      std::pop_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
-      const Queued taken = w_.heap.back();
-      w_.heap.pop_back();
+      const Queued taken = Pop();
       Placed(taken.spelling);
-      KeepPath(taken.spelling);
-      AddDeviations(taken);
-      if (HasWords(taken.rank) && OnlyWay(taken.spelling)) {
-        spelling = taken.spelling;
+      const int at = KeepPath(taken.spelling);
+      AddDeviations(taken, at);
+      if (HasWords(taken.rank)) {
+        spelling = at;
         return true;
       }
     }
@@ -194,19 +206,46 @@ class Ranker {
   // they end: the pieces of its segments and the separators before them
   // (MakePieces()), copied without a branch on what they are. There must be
   // room() bytes at `out`.
+  //
+  // Returns nullptr, the text unfinished, when the path of `spelling` is not
+  // the one way of its words to be taken: a word followed by one it makes a
+  // pair with through the state of any word, rather than the second's own
+  // state, is another way to the same spelling, which costs more; it is
+  // passed over. So is the first digit followed so by a word its reading
+  // makes a pair with.
+  char* Render(int spelling, char* out) {
+    return w_.pairs.empty() && w_.digit_pairs.empty() ? Render<false>(spelling, out)
+                                                     : Render<true>(spelling, out);
+  }
+  template <bool kPairs>
   char* Render(int spelling, char* out) {
     const char* pieces = w_.pieces.data();
     out = Put(out, pieces, lead_size_);
-    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
+    Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
     std::size_t after_word = 0;
+    [[maybe_unused]] int before = kDigit;
+    [[maybe_unused]] bool any_word_next = false;
     for (int position = 0; position < length_;) {
       Source& source = w_.sources[TakeSource(walk)];
-      if (!source.written) [[unlikely]] WriteWord(source);
+      if constexpr (kPairs) {
+        if (source.match >= 0 && any_word_next &&
+            (before >= 0 ? GainOf(before, source.match) > 0
+                         : before == kDigit && DigitGainOf(position - 1, source.match) > 0))
+            [[unlikely]] {
+          return nullptr;
+        }
+        before = source.match;
+        any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
+      }
       const std::size_t word = source.match >= 0;
       const Piece separator =
           w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
       out = Put(out, pieces + separator.offset, separator.size);
-      out = Put(out, pieces + source.text, source.text_size);
+      if (source.written) [[likely]] {
+        out = Put(out, pieces + source.text, source.text_size);
+      } else {
+        out = WriteWord(source, out);
+      }
       after_word = word;
       position += source.length;
     }
@@ -214,11 +253,18 @@ class Ranker {
   }
 
   // Writes the letters of a word source in capitals in the room MakePieces()
-  // left for them.
-  void WriteWord(Source& source) {
-    char* out = w_.pieces.data() + source.text;
-    for (const char c : matches_[source.match].word) *out++ = static_cast<char>(c - 'a' + 'A');
+  // left for them, and at `out`; returns where they end there. (Copying them
+  // from the room at once would read bytes just written one by one, which
+  // waits for the writes.)
+  char* WriteWord(Source& source, char* out) {
+    char* room = w_.pieces.data() + source.text;
+    for (const char c : matches_[source.match].word) {
+      const char capital = static_cast<char>(c - 'a' + 'A');
+      *room++ = capital;
+      *out++ = capital;
+    }
     source.written = true;
+    return out;
   }
 
   // The bytes Render() may write to, and one more.
@@ -380,15 +426,26 @@ class Ranker {
       const WordMatch& first = matches_[m];
       const int end = first.start + static_cast<int>(first.word.size());
       // No pair to look up for a word that no match follows.
-      if (!Usable(first) || end >= length_ || w_.starts[end] == w_.starts[end + 1]) continue;
-      const PairList held = first.model == kNotModelled ? PairList{} : PairsOf(first.model);
-      // The word again after it dials the same digits (as far as there are).
-      const std::string_view digits = std::string_view(number_.digits).substr(first_);
-      const std::size_t size = first.word.size();
-      const bool may_repeat =
-          digits.substr(first.start, size) ==
-          digits.substr(static_cast<std::size_t>(end), std::min<std::size_t>(size, length_ - end));
-      if (held.size == 0 && !may_repeat) continue;
+      // (A match that cannot be used has no key: SortByStart().)
+      if (w_.keys[static_cast<std::size_t>(m)] == 0 || end >= length_ ||
+          w_.starts[end] == w_.starts[end + 1]) {
+        continue;
+      }
+      static constexpr CachedPairs kNoPairs{};
+      const CachedPairs& cached =
+          first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
+      const PairList held = cached.pairs;
+      // Without pairs, only the word again may gain, when it dials the same
+      // digits (as far as there are).
+      if (held.size == 0) {
+        const std::string_view digits = std::string_view(number_.digits).substr(first_);
+        const std::size_t size = first.word.size();
+        if (digits.substr(first.start, size) !=
+            digits.substr(static_cast<std::size_t>(end),
+                          std::min<std::size_t>(size, length_ - end))) {
+          continue;
+        }
+      }
       for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
         const int second = w_.starting[s];
         const WordMatch& after = matches_[second];
@@ -396,7 +453,8 @@ class Ranker {
                               (first.model != kNotModelled ? after.model == first.model
                                                            : after.word == first.word);
         const int gain = repeated ? kRepeatedWordGain
-                         : held.size == 0 || after.model == kNotModelled ||
+                         : held.size == 0 || after.model < cached.lowest ||
+                                   after.model > cached.highest ||
                                    !MayPair(first.model, after.model)
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
@@ -439,6 +497,20 @@ class Ranker {
     return 0;
   }
 
+  // PairsOf(model), from the workspace's cache when it was the last word
+  // looked up in its slot.
+  const CachedPairs& CachedPairsOf(std::uint16_t model) {
+    if (w_.cached_pairs.empty()) w_.cached_pairs.resize(kCachedPairs);
+    CachedPairs& cached = w_.cached_pairs[model % kCachedPairs];
+    if (cached.model != model) {
+      const PairList pairs = PairsOf(model);
+      cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
+                           pairs.size > 0 ? pairs.seconds[pairs.size - 1] : std::uint16_t{0},
+                           pairs};
+    }
+    return cached;
+  }
+
   // Whether `match` runs past the end covering fewer than
   // kShortestOverlongCover digits, which it may only after a word it makes a
   // pair with (BLUE-CROSS, RING-RING): it is then a source of its own state
@@ -457,7 +529,9 @@ class Ranker {
   }
 
   // Every state's sources and best path, from the end to the start.
-  void MakeSources() {
+  // Flattened: the sources of a word and the checks of a pair are made in
+  // line, without a call a word.
+  [[gnu::flatten]] void MakeSources() {
     FindPairs();
     const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
     // Room for every source: two a position for a kept digit, two for the
@@ -544,30 +618,6 @@ class Ranker {
     }
   }
 
-  // Whether the path of `spelling` is the one way of its words to be taken:
-  // a word followed by one it makes a pair with through the state of any
-  // word, rather than the second's own state, is another way to the same
-  // spelling, which costs more; it is passed over. So is the first digit
-  // followed so by a word its reading makes a pair with.
-  bool OnlyWay(int spelling) const {
-    if (w_.pairs.empty() && w_.digit_pairs.empty()) return true;
-    Walk walk = WalkFrom(w_.paths.data() + w_.spellings[spelling].path);
-    int before = kNoSegment;
-    bool any_word_next = false;
-    for (int position = 0; position < length_;) {
-      const Source& source = w_.sources[TakeSource(walk)];
-      if (source.match >= 0 && any_word_next &&
-          (before >= 0 ? GainOf(before, source.match) > 0
-                       : before == kDigit && DigitGainOf(position - 1, source.match) > 0)) {
-        return false;
-      }
-      before = source.match;
-      any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
-      position += source.length;
-    }
-    return true;
-  }
-
   int BeginState() const { return sources_; }
 
   // Adds a source before state `next`, unless no path goes on from there.
@@ -575,7 +625,7 @@ class Ranker {
     const Rank below = w_.best[next];
     if (below != kNoRank) {
       const std::size_t at = static_cast<std::size_t>(sources_++);
-      w_.sources[at] = Source{base + below, base, match, length, next, w_.begin[next], text.offset,
+      w_.sources[at] = Source{base + below, match, length, next, w_.begin[next], text.offset,
                               static_cast<std::uint16_t>(text.size), match < 0};
       w_.firsts[at] = base + below;
     }
@@ -655,10 +705,7 @@ class Ranker {
   // Puts the sources of the state where `spelling` last deviates in order as
   // far as the one it takes there, so that its path can be walked (those of
   // its parent's deviations are, since the parent was taken).
-  void Placed(int spelling) {
-    const Spelling& of = w_.spellings[spelling];
-    SourceAt(of.state, of.index);
-  }
+  void Placed(const Spelling& spelling) { SourceAt(spelling.state, spelling.index); }
 
   int Sources(int state) const { return w_.end[state] - w_.begin[state]; }
 
@@ -675,17 +722,58 @@ class Ranker {
     return boundary == length_ - 3 || boundary == length_ - 4 ? 0 : kOddBreak;
   }
 
+  // The heap of spellings, best first, kept with the moves of std::push_heap
+  // and std::pop_heap, but with the spelling being placed held aside rather
+  // than stored and read back.
   void Push(const Spelling& spelling, Rank rank) {
-    w_.spellings.push_back(spelling);
-    w_.heap.push_back(Queued{rank, static_cast<int>(w_.spellings.size()) - 1});
-    std::push_heap(w_.heap.begin(), w_.heap.end(), ByRank{this});
+    w_.heap.emplace_back();
+    SiftUp(w_.heap.size() - 1, Queued{rank, spelling});
+  }
+
+  // Puts `value` at `hole` or above it, moving down those it ranks before.
+  void SiftUp(std::size_t hole, const Queued& value) {
+    Queued* const heap = w_.heap.data();
+    const ByRank later{this};
+    while (hole > 0) {
+      const std::size_t parent = (hole - 1) / 2;
+      if (!later(heap[parent], value)) break;
+      heap[hole] = heap[parent];
+      hole = parent;
+    }
+    heap[hole] = value;
+  }
+
+  // Takes the best spelling out of the heap: the last one takes its place,
+  // by the hole moved down to a leaf along the better child and then up.
+  Queued Pop() {
+    const Queued best = w_.heap[0];
+    const Queued last = w_.heap.back();
+    w_.heap.pop_back();
+    const std::size_t size = w_.heap.size();
+    if (size == 0) return best;
+    Queued* const heap = w_.heap.data();
+    const ByRank later{this};
+    std::size_t hole = 0, child = 0;
+    while (child < (size - 1) / 2) {
+      child = 2 * (child + 1);
+      if (later(heap[child], heap[child - 1])) --child;
+      heap[hole] = heap[child];
+      hole = child;
+    }
+    if (size % 2 == 0 && child == (size - 2) / 2) {
+      child = 2 * (child + 1);
+      heap[hole] = heap[child - 1];
+      hole = child - 1;
+    }
+    SiftUp(hole, last);
+    return best;
   }
 
   // The spellings that deviate from `taken` once more: the next source at its
   // own deviation, and the second source at each state of the best path after
-  // it. Each ranks after `taken`.
-  void AddDeviations(const Queued& taken) {
-    const Spelling spelling = w_.spellings[taken.spelling];
+  // it. Each ranks after `taken`, which was taken `at`-th.
+  void AddDeviations(const Queued& taken, int at) {
+    const Spelling spelling = taken.spelling;
     const Source& source = w_.sources[w_.begin[spelling.state] + spelling.index];
     if (spelling.index + 1 < Sources(spelling.state)) {
       const Rank rank = taken.rank - source.first + RankAt(spelling.state, spelling.index + 1);
@@ -695,18 +783,16 @@ class Ranker {
       const int state = on->next;
       if (Sources(state) < 2) continue;
       // On the best path from `state` the rank before it is the same.
-      Push(Spelling{taken.spelling, state, 1, spelling.depth + 1},
+      Push(Spelling{at, state, 1, spelling.depth + 1},
            taken.rank - w_.best[state] + RankAt(state, 1));
     }
   }
 
-  // A walk along the path of `spelling` from its first segment on, its
-  // deviations gathered into `path`.
-  Walk WalkOf(int spelling, std::vector<Deviation>& path) const {
-    const Spelling& of = w_.spellings[spelling];
-    if (of.path >= 0) return WalkFrom(w_.paths.data() + of.path);
+  // A walk along the path of `spelling` (not taken) from its first segment
+  // on, its deviations gathered into `path`.
+  Walk WalkOf(const Spelling& spelling, std::vector<Deviation>& path) const {
     path.clear();
-    AddPath(of, path);
+    AddPath(spelling, path);
     return WalkFrom(path.data());
   }
 
@@ -714,7 +800,7 @@ class Ranker {
   // (which may be w_.paths itself).
   void AddPath(const Spelling& spelling, std::vector<Deviation>& path) const {
     if (spelling.parent >= 0) {
-      const int parent = w_.spellings[spelling.parent].path;
+      const int parent = w_.taken[static_cast<std::size_t>(spelling.parent)];
       for (int d = 0; d < spelling.depth; ++d) {
         const Deviation deviation = w_.paths[static_cast<std::size_t>(parent + d)];
         path.push_back(deviation);
@@ -725,10 +811,11 @@ class Ranker {
   }
 
   // Keeps the deviations of a spelling just taken: its parent's, and its own.
-  void KeepPath(int spelling) {
-    const int at = static_cast<int>(w_.paths.size());
-    AddPath(w_.spellings[spelling], w_.paths);
-    w_.spellings[spelling].path = at;
+  // Returns how many were taken before it.
+  int KeepPath(const Spelling& spelling) {
+    w_.taken.push_back(static_cast<int>(w_.paths.size()));
+    AddPath(spelling, w_.paths);
+    return static_cast<int>(w_.taken.size()) - 1;
   }
 
   // A walk along a path of deviations from its first segment on: the first
@@ -783,7 +870,7 @@ class Ranker {
     }
   };
 
-  [[gnu::noinline]] bool TextLater(int a, int b) {
+  [[gnu::noinline]] bool TextLater(const Spelling& a, const Spelling& b) {
     Placed(a);
     Placed(b);
     Walk walk_a = WalkOf(a, w_.path_a), walk_b = WalkOf(b, w_.path_b);
@@ -853,6 +940,7 @@ bool NextKept(Ranker& ranker, const SpellingFilter& keep, std::string_view befor
   while (ranker.Next(spelling)) {
     char* const out = Room(buffer, at, ranker.room());
     end = ranker.Render(spelling, out);
+    if (end == nullptr) continue;
     const char* const text = out + before.size();
     if (!keep || keep(std::string_view(text, static_cast<std::size_t>(end - text)))) return true;
   }
@@ -893,6 +981,20 @@ std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordM
     *more = max > 0 && written == max && NextKept(ranker, keep, before, workspace.text, used, end);
   }
   return written;
+}
+
+bool ShortOverlongMayFollow(std::span<const WordMatch> matches, int start) {
+  // FindPairs(): a pair's gain needs the first word's pairs in the model; a
+  // repeat, the same (modelled) word, of the four or five letters such a word
+  // has.
+  for (const WordMatch& first : matches) {
+    if (first.start + static_cast<int>(first.word.size()) != start ||
+        first.model == kNotModelled) {
+      continue;
+    }
+    if (first.word.size() >= kShortestOverlongCover || PairsOf(first.model).size > 0) return true;
+  }
+  return false;
 }
 
 void KeepDistinctMatches(std::vector<WordMatch>& matches) {

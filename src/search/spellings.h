@@ -95,6 +95,14 @@ std::size_t AppendBestSpellings(const PhoneNumber& number, std::span<const WordM
                                 std::size_t max, std::string_view before, std::string& text,
                                 bool* more = nullptr, const SpellingFilter& keep = nullptr);
 
+// Whether a word that runs past the end from `start`, covering fewer than
+// kShortestOverlongCover digits, can be in any spelling made of `matches`:
+// the ranking takes such a word only after a word that ends at `start` and
+// makes a pair with it in the model or is the same word again, and so only
+// after a modelled word that has pairs or as many letters. A search may leave
+// out those words where this is false, since no spelling could use them.
+bool ShortOverlongMayFollow(std::span<const WordMatch> matches, int start);
+
 // Sorts `matches` and leaves each (start, word) pair once, at its lowest cost.
 void KeepDistinctMatches(std::vector<WordMatch>& matches);
 

@@ -376,9 +376,14 @@ class WordIndex::Reader {
   // kShortDigits + 1 digits always may.
   bool MayBegin(std::string_view run) const {
     if (run.size() <= kShortDigits) return true;
-    const std::size_t n = std::min(run.size(), kPrefixTableDigits);
-    const std::size_t at = DigitValue(run.substr(0, n));
-    return (At(index_.prefixes_[n - kShortDigits - 1], at / 64) >> (at % 64)) & 1u;
+    return MayBegin(run.size(), DigitValue(run.substr(0, std::min(run.size(), kPrefixTableDigits))));
+  }
+  // The same of a run of `digits` digits whose first kPrefixTableDigits (or
+  // fewer) stand for the number `value`.
+  bool MayBegin(std::size_t digits, std::size_t value) const {
+    if (digits <= kShortDigits) return true;
+    const std::size_t n = std::min(digits, kPrefixTableDigits);
+    return (At(index_.prefixes_[n - kShortDigits - 1], value / 64) >> (value % 64)) & 1u;
   }
 
  private:
@@ -732,9 +737,12 @@ void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
   checked_[b] = 1;
 }
 
+// Flattened: the vector's append, otherwise a call a match that copies the
+// match from the caller's stack, is made in line.
 template <bool kLazy>
-std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
-                                            bool* phrases) const {
+[[gnu::flatten]] std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits,
+                                                             Offensive offensive,
+                                                             bool* phrases) const {
   const Reader<kLazy> read(*this);
   std::vector<WordMatch> matches;
   matches.reserve(256);
@@ -757,17 +765,22 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
   const std::size_t slots = slots_.size;
   for (std::size_t start = 0; start < digits.size(); ++start) {
     std::uint32_t hash = kDigitHashStart;
+    std::size_t value = 0;  // of the run's first kPrefixTableDigits digits
     for (std::size_t end = start; end < digits.size() && end - start < longest_; ++end) {
-      hash = ContinueDigitHash(hash, static_cast<unsigned>(digits[end] - '0'));
-      if (end + 1 - start < shortest_) continue;
-      const std::string_view run = digits.substr(start, end + 1 - start);
-      if (run.size() <= kShortDigits) {
-        const std::uint32_t group = read.Group(read.At(short_groups_, ShortKey(run)));
+      const auto digit = static_cast<unsigned>(digits[end] - '0');
+      hash = ContinueDigitHash(hash, digit);
+      const std::size_t length = end + 1 - start;
+      if (length <= kPrefixTableDigits) value = value * 10 + digit;
+      if (length < shortest_) continue;
+      if (length <= kShortDigits) {
+        const std::uint32_t group =
+            read.Group(read.At(short_groups_, kShortKeyStart[length] + value));
         if (group != kNone) add_group(group, static_cast<int>(start));
         continue;
       }
       // No longer run from this start has a word either.
-      if (!read.MayBegin(run)) break;
+      if (!read.MayBegin(length, value)) break;
+      const std::string_view run = digits.substr(start, length);
       const auto tag = std::max<std::uint8_t>(1, static_cast<std::uint8_t>(hash >> 24));
       std::size_t s = static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
       // At most every slot once, whatever the tags of a damaged file say.
@@ -794,13 +807,18 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
     // A word that runs on has more letters than the run has digits.
     if (rest.size() >= kShortestOverlongCover && !read.MayBegin(rest)) continue;
     const bool three = rest.size() < kShortestOverlongCover;
+    // Most numbers have no word before the last three digits that such a
+    // word could follow: the words of the run are not looked through then.
+    if (three && !ShortOverlongMayFollow(matches, static_cast<int>(start))) continue;
     const std::size_t bucket = three ? 10 * DigitValue(rest) : DigitValue(rest.substr(0, 4));
     const std::size_t first = read.At(buckets_, bucket),
                       last = read.At(buckets_, bucket + (three ? 10 : 1));
     if (first > last || last > words) Damaged("index file: a bucket out of bounds");
     // The first word whose digits do not sort before `rest`, then the first
-    // that sorts after; only the lengths of those between are read on.
-    std::size_t low = first, high = last;
+    // that sorts after; only the lengths of those between are read on. The
+    // buckets hold the words of four letters or more, so that those of a
+    // run of three or four digits are all its buckets' words.
+    std::size_t low = first, high = rest.size() > kShortestOverlongCover ? last : first;
     while (low < high) {
       const std::size_t mid = low + (high - low) / 2;
       if (read.CompareDigits(mid, rest) < 0) {
@@ -809,7 +827,7 @@ std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits, Offensive o
         high = mid;
       }
     }
-    std::size_t end = low;
+    std::size_t end = rest.size() > kShortestOverlongCover ? low : last;
     high = last;
     while (end < high) {
       const std::size_t mid = end + (high - end) / 2;

@@ -53,7 +53,8 @@ class WordIndex {
 
   // Every word that dials a run of `digits` ('0' to '9'), and every word that
   // begins with the digits from some start to the end and runs on past them
-  // (see kLongestOverrun), each (start, word) once; with kLeftOut, none that
+  // (see kLongestOverrun), save those ShortOverlongMayFollow() finds no
+  // spelling could use, each (start, word) once; with kLeftOut, none that
   // IsOffensiveWord() finds. With `phrases` given, *phrases tells whether
   // one of them begins an offensive phrase (BeginsOffensivePhrase()). Views
   // into the index (or the file it was opened on). Only after Build() or

@@ -3,6 +3,7 @@
 #include "shell/typed_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -63,7 +64,7 @@ std::string Hex(const char* format, unsigned value) {
 }
 
 // The ASCII character a number may hold that stands for `code`, or '\0'.
-char PlainCharacter(char32_t code) {
+constexpr char PlainCharacter(char32_t code) {
   if (code < 0x80) {
     const char c = static_cast<char>(code);
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return c;
@@ -81,6 +82,13 @@ char PlainCharacter(char32_t code) {
   if (code >= 0xFF01 && code <= 0xFF5E) return PlainCharacter(code - 0xFF01 + 0x21);
   return '\0';
 }
+
+// PlainCharacter() of each ASCII character.
+constexpr auto kPlainAscii = [] {
+  std::array<char, 0x80> plain{};
+  for (char32_t code = 0; code < 0x80; ++code) plain[code] = PlainCharacter(code);
+  return plain;
+}();
 
 // How a message names a character the number may not hold.
 std::string Named(std::string_view text, char32_t code) {
@@ -151,17 +159,21 @@ std::string PlainNumber(std::string_view typed) {
                       std::to_string(kLongestNumber) + " digits)");
   }
   std::string plain;
+  plain.reserve(typed.size());
   std::size_t digits = 0;
   for (std::string_view rest = typed; !rest.empty();) {
-    const auto [code, length] = Decode(rest);
-    const char c = code == kNotUtf8 ? '\0' : PlainCharacter(code);
+    // A byte of ASCII, which most numbers are made of alone, is looked up.
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    const auto [code, length] = byte < 0x80 ? std::pair<char32_t, std::size_t>(byte, 1) : Decode(rest);
+    const char c = byte < 0x80 ? kPlainAscii[byte] : code == kNotUtf8 ? '\0' : PlainCharacter(code);
     // A CR ending the text is what is left of a CR LF line end.
     if (c == '\0' && !(code == '\r' && length == rest.size())) {
       throw SearchError("invalid character " + Named(rest.substr(0, length), code) + " in number " +
                         Quoted(typed));
     }
     if (c != '\0') plain += c;
-    if (c != '\0' && !IsNumberSeparator(c)) ++digits;
+    // Plain characters are digits, letters and separators.
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++digits;
     rest.remove_prefix(length);
   }
   const std::size_t first = plain.find_first_not_of(' ');

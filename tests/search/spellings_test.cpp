@@ -329,6 +329,26 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
                 return std::get<2>(f) == word;
               }));
   }
+  // A word that runs past the end covering three digits is found where a
+  // word it could follow ends before them (BLUE-CROSS and A-CROSS, pairs of
+  // the model; MATT-MATT, the same word again), not where none does.
+  const auto cross = [](const auto& found, int start, const std::string& word) {
+    return std::any_of(found.begin(), found.end(), [&](const auto& f) {
+      return std::get<0>(f) == start && std::get<2>(f) == word;
+    });
+  };
+  const struct {
+    const char* digits;
+    int start;
+    const char* word;
+    bool found;
+  } overlong[] = {{"2583276", 4, "cross", true}, {"2222276", 4, "cross", true},
+                  {"1111276", 4, "cross", false}, {"6288628", 4, "matt", true},
+                  {"1118628", 4, "matt", false}};
+  for (const auto& o : overlong) {
+    SCOPED_TRACE(o.digits);
+    EXPECT_EQ(o.found, cross(both("blue\ncross\nmatt\na\n", 10, o.digits), o.start, o.word));
+  }
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
     WordIndex index(Keypad::kE161, 1);
@@ -495,6 +515,37 @@ TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
   EXPECT_EQ(1u, BestSpellings(none, index.Matches(none.spelled()), 1).size());
   none.first_spelled = none.digits.size();
   EXPECT_EQ(std::vector<std::string>(), BestSpellings(none, {}, 1));
+}
+
+// Common words, many of which make pairs in the model, in numbers ranked one
+// after another: the best 20 of each are the first 20 of all, whatever the
+// numbers before it left in the ranking's work space and in its cache of the
+// model's pairs (where some of these words share a place).
+TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
+  const std::string list =
+      "the\nof\nand\nto\nin\nis\nit\nyou\nthat\nhe\nwas\nfor\non\nare\nwith\nas\nhis\nthey\n"
+      "be\nat\none\nhave\nthis\nfrom\nor\nhad\nby\nnot\nbut\nwhat\nall\nwere\nwe\nwhen\nyour\n"
+      "can\nsaid\nthere\nuse\nan\neach\nshe\nsure\nabout\nadded\ndo\nhow\nif\nwill\nup\nout\n"
+      "many\nthen\nthem\nso\nsome\nher\nmake\nlike\nhim\ninto\ntime\nhas\nlook\ntwo\nmore\ngo\n"
+      "see\nno\nway\ncould\nmy\nthan\nfirst\nbeen\ncall\nwho\nnow\nfind\nlong\ndown\nday\ndid\n"
+      "get\ncome\nmade\nmay\npart\na\ni\n";
+  WordIndex index(Keypad::kE161, 1);
+  index.Add(list, 10);
+  index.Build();
+  std::uint32_t seed = 24;
+  for (int n = 0; n < 400; ++n) {
+    std::string digits;
+    for (int d = 0; d < 7 + n % 4; ++d) {
+      seed = seed * 1103515245u + 12345u;
+      digits += static_cast<char>('2' + (seed >> 16) % 8);
+    }
+    SCOPED_TRACE(digits);
+    const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
+    const std::vector<WordMatch> matches = index.Matches(number.spelled());
+    std::vector<std::string> all = EverySpellingSorted(digits, matches);
+    all.resize(std::min<std::size_t>(all.size(), 20));
+    EXPECT_EQ(all, BestSpellings(number, matches, 20));
+  }
 }
 
 // Two digit strings with one hash: each still finds its own word.
