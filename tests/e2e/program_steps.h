@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -23,6 +24,18 @@ inline constexpr std::string_view kNumberPrompt = "would like to convert to a KE
 inline constexpr int kNumberTypingColumn = 44;  // row 6, after the prompt from column 5
 inline constexpr std::string_view kWordPrompt = "     telephone number (max. 10 characters): ";
 inline constexpr int kWordTypingColumn = 45;  // row 6, after the prompt from column 1
+
+// The terminal families every end-to-end check runs under, and a test name
+// for each (gtest names take no '-').
+inline constexpr std::array<std::string_view, 7> kTerminalFamilies = {
+    "xterm-256color",        "screen", "tmux-256color", "linux",
+    "rxvt-unicode-256color", "xterm",  "putty"};
+
+inline std::string FamilyTestName(const ::testing::TestParamInfo<std::string_view>& info) {
+  std::string name;
+  for (char c : info.param) name += (c == '-') ? '_' : c;
+  return name;
+}
 
 inline SessionOptions ProgramUnder(const std::string& term) {
   SessionOptions options;

@@ -134,16 +134,8 @@ TEST_P(SmallUpdatesE2eTest, AnEditedLineLooksAsRedrawn) {
   ExpectSameAsARedraw("the edited line");
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string_view>& info) {
-  std::string name;
-  for (char c : info.param) name += (c == '-') ? '_' : c;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, SmallUpdatesE2eTest,
-                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux",
-                                           "rxvt-unicode-256color", "xterm", "putty"),
-                         TestName);
+INSTANTIATE_TEST_SUITE_P(Families, SmallUpdatesE2eTest, ::testing::ValuesIn(kTerminalFamilies),
+                         FamilyTestName);
 
 }  // namespace
 }  // namespace keylex::e2e

@@ -197,16 +197,8 @@ TEST_P(TerminalFamilyE2eTest, CursorKeysMoveInTheLineAndAltKeysRing) {
   EXPECT_TRUE(WaitForCursor(session_, 6, kWordTypingColumn + index + 1, "the cursor past the X"));
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string_view>& info) {
-  std::string name;
-  for (char c : info.param) name += (c == '-') ? '_' : c;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, TerminalFamilyE2eTest,
-                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux",
-                                           "rxvt-unicode-256color", "xterm", "putty"),
-                         TestName);
+INSTANTIATE_TEST_SUITE_P(Families, TerminalFamilyE2eTest, ::testing::ValuesIn(kTerminalFamilies),
+                         FamilyTestName);
 
 // PuTTY's Ctrl+Left is an arrow key's application-mode bytes, so the program
 // puts the cursor keys in normal mode, whatever the program before it left.
