@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "search/keypad.h"
+#include "search/letter_runs.h"
 #include "search/number_scanner.h"
 #include "search/offensive_words.h"
 #include "search/phone_number.h"
@@ -361,12 +362,18 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     index = build_and_keep();
     if (!index) index = BuildIndex(request, files, setting);
   };
+  // The matches of the lists, and the initialisms no list holds, alike on
+  // both ways of searching.
+  const auto with_letter_runs = [&](std::string_view spelled, std::vector<WordMatch> matches) {
+    AddLetterRuns(spelled, request.keypad, offensive, answers.phrases(), matches);
+    return matches;
+  };
   const auto matches_of = [&](std::string_view spelled) {
     try {
-      return index->Matches(spelled, offensive, answers.phrases());
+      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
     } catch (const DamagedIndex&) {
       rebuild();
-      return index->Matches(spelled, offensive, answers.phrases());
+      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
     }
   };
   const std::function<bool()> intact = [&] { return !mapped || !cache->FileCut(); };
@@ -382,7 +389,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       if (scan) {
-        answers.Spell(Trimmed(operand), number, scanner->Matches(n, offensive, answers.phrases()),
+        answers.Spell(Trimmed(operand), number,
+                      with_letter_runs(number.spelled(),
+                                       scanner->Matches(n, offensive, answers.phrases())),
                       0, intact);
       } else {
         spell(Trimmed(operand), number, 0);
