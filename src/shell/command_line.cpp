@@ -60,6 +60,41 @@ std::vector<std::string> WordsOf(std::string_view spelling) {
   return words;
 }
 
+// The words of a spelling read letter by letter as initialisms no list
+// holds (AddLetterRuns()): those of its runs of capitals whose match there,
+// among `matches`, is such a run. `first_spelled` digits stand before the
+// spelled ones.
+std::vector<std::string> LetterRunsOf(std::string_view spelling, std::size_t first_spelled,
+                                      const std::vector<WordMatch>& matches) {
+  std::vector<std::string> runs;
+  if (std::none_of(matches.begin(), matches.end(), [](const WordMatch& m) { return m.letters; })) {
+    return runs;
+  }
+  std::size_t position = 0;  // of the next digit or letter, counted from the first digit
+  std::string folded;
+  for (std::size_t i = 0; i < spelling.size();) {
+    const char c = spelling[i];
+    if (c >= '0' && c <= '9') ++position;
+    if (c < 'A' || c > 'Z') {
+      ++i;
+      continue;
+    }
+    const std::size_t end =
+        std::min(spelling.size(), spelling.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", i));
+    folded.clear();
+    for (std::size_t j = i; j < end; ++j) folded += static_cast<char>(spelling[j] - 'A' + 'a');
+    const int start = static_cast<int>(position) - static_cast<int>(first_spelled);
+    if (std::any_of(matches.begin(), matches.end(), [&](const WordMatch& m) {
+          return m.letters && m.start == start && m.word == folded;
+        })) {
+      runs.emplace_back(spelling.substr(i, end - i));
+    }
+    position += end - i;
+    i = end;
+  }
+  return runs;
+}
+
 // Writes the answers, and the messages of numbers that have none, as the
 // request asks; remembers what the exit status must say.
 class Answers {
@@ -164,6 +199,10 @@ class Answers {
       nlohmann::json spelling = {
           {"rank", rank + 1}, {"text", spellings[rank]}, {"words", words}, {"covered", covered}};
       if (request_.offensive && HoldsOffensiveWords(text)) spelling["offensive"] = true;
+      if (std::vector<std::string> runs = LetterRunsOf(text, number.first_spelled, matches);
+          !runs.empty()) {
+        spelling["initialisms"] = std::move(runs);
+      }
       object["spellings"].push_back(std::move(spelling));
     }
     out_.Write(Dumped(object));
