@@ -58,15 +58,22 @@ struct Run {
 void AddLetterRuns(std::string_view digits, Keypad keypad, Offensive offensive, bool* phrases,
                    std::vector<WordMatch>& matches) {
   static_assert(kLetterRunSize == 3);
-  if (digits.size() < kLetterRunSize) return;
-  std::array<std::size_t, 2> places = {0, digits.size() - kLetterRunSize};
-  const std::size_t count = digits.size() >= kLetterRunSpelled ? 2 : 1;
+  if (digits.size() != kLetterRunSpelled) return;
+  const std::array<std::size_t, 2> places = {0, digits.size() - kLetterRunSize};
   const DigitLetters& pad = LettersOf(keypad);
   const std::size_t before = matches.size();
-  for (std::size_t p = 0; p < count; ++p) {
-    const std::size_t start = places[p];
+  for (const std::size_t start : places) {
     const std::string_view run = digits.substr(start, kLetterRunSize);
     if (std::any_of(run.begin(), run.end(), [](char d) { return d < '0' || d > '9'; })) continue;
+    // Next to a word of the lists: the run at the start before one, the run
+    // at the end after one.
+    const bool beside_word =
+        std::any_of(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(before),
+                    [&](const WordMatch& m) {
+                      return start == 0 ? m.start == static_cast<int>(kLetterRunSize)
+                                        : m.start + m.word.size() == start;
+                    });
+    if (!beside_word) continue;
     const std::string& x = pad.letters[static_cast<std::size_t>(run[0] - '0')];
     const std::string& y = pad.letters[static_cast<std::size_t>(run[1] - '0')];
     const std::string& z = pad.letters[static_cast<std::size_t>(run[2] - '0')];

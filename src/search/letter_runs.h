@@ -1,4 +1,4 @@
-// Initialisms no word list holds (CALL-ATT, SEND-FTD, ACS-2345): a run of
+// Initialisms no word list holds (CALL-ATT, SEND-FTD, STM-INFO): a run of
 // spelled digits read letter by letter, priced by how often its letters stand
 // in the initialisms the lists do hold.
 #ifndef KEYLEX_SEARCH_LETTER_RUNS_H_
@@ -14,10 +14,12 @@
 
 namespace keylex {
 
-// A letter run is kLetterRunSize letters, standing where an exchange or a
-// line's last digits do: at the start of the spelled digits (ACS-2345,
-// STM-INFO) or, when there are at least kLetterRunSpelled of them, at their
-// end (CALL-ATT). Each place offers the kLetterRunReadings cheapest runs its
+// A letter run is kLetterRunSize letters of a subscriber's number of
+// kLetterRunSpelled spelled digits, standing where its exchange or its last
+// three digits do and next to a word of the lists: at the start where a word
+// begins after it (STM-INFO, 1-800-HHS-TIPS) or at the end where a word ends
+// before it (1-800-CALL-ATT). So a number that no list spells gets no
+// spelling from runs, and numbers of other lengths get none. Each place offers the kLetterRunReadings cheapest runs its
 // digits dial; where a list's word there has the same letters, that word
 // takes the run's cost when it is the lower (a rare abbreviation read as an
 // initialism), so that the letters stand once. A run costs kLetterRunCost
@@ -28,7 +30,7 @@ namespace keylex {
 inline constexpr std::size_t kLetterRunSize = 3;
 inline constexpr std::size_t kLetterRunSpelled = 7;
 inline constexpr std::size_t kLetterRunReadings = 3;
-inline constexpr int kLetterRunCost = 600;
+inline constexpr int kLetterRunCost = 700;
 inline constexpr int kLetterRunWeight = 100;
 
 // Adds to `matches` (those of the spelled `digits`, starts counted from their
