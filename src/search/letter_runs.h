@@ -37,8 +37,8 @@ inline constexpr int kLetterRunWeight = 100;
 // first) the letter runs of `digits` on `keypad`, each marked `letters` and
 // not modelled. A run that is an offensive word (IsOffensiveWord()) is left
 // out unless `offensive` includes them; one that begins an offensive phrase
-// sets *phrases. The runs' letters are views of a table that lives as long
-// as the program.
+// sets *phrases. The runs' letters are views of tables of the calling
+// thread's, which live as long as it does.
 void AddLetterRuns(std::string_view digits, Keypad keypad, Offensive offensive, bool* phrases,
                    std::vector<WordMatch>& matches);
 
