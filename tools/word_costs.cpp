@@ -17,7 +17,8 @@
 // together (their probabilities added, the likelier one's backoff), and a pair
 // of folded words is asked for in each of their forms and keeps its likeliest.
 // Usage: word_costs MODEL OUTPUT [WORD-LIST-FOLDER]: with a folder, only the
-// words of its lists are kept.
+// words of its lists are kept, and the letters of its initialisms are
+// counted for the cost of an initialism no list holds.
 #include <sphinxbase/logmath.h>
 #include <sphinxbase/ngram_model.h>
 
@@ -81,6 +82,41 @@ std::unordered_set<std::string> ListWords(const std::filesystem::path& folder) {
     }
   }
   return words;
+}
+
+// How often each letter a-z stands in the initialisms of the lists of
+// `folder` up to level kLetterLevel (entries of two to five capitals, IBM,
+// CDC, USA), as a cost: -ln of its share, in hundredths of a nat, one added
+// to every count. What prices an initialism no list holds.
+constexpr int kLetterLevel = 70;
+std::vector<int> InitialismLetterCosts(const std::filesystem::path& folder) {
+  std::vector<double> counts(26, 1.0);
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (!file.is_regular_file()) continue;
+    const std::string name = file.path().filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string suffix = name.substr(dot + 1);
+    if (suffix.empty() || suffix.size() > 2 ||
+        !std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(suffix) > kLetterLevel) {
+      continue;
+    }
+    std::ifstream in(file.path());
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.size() < 2 || line.size() > 5 ||
+          !std::all_of(line.begin(), line.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        continue;
+      }
+      for (const char c : line) counts[static_cast<std::size_t>(c - 'A')] += 1;
+    }
+  }
+  double total = 0;
+  for (const double n : counts) total += n;
+  std::vector<int> costs;
+  for (const double n : counts) costs.push_back(static_cast<int>(std::lround(-100 * std::log(n / total))));
+  return costs;
 }
 
 int Cost(double log10_p) { return static_cast<int>(std::lround(-100 * log10_p * std::log(10.0))); }
@@ -279,6 +315,10 @@ int main(int argc, char** argv) {
   list("std::uint16_t", "kPairFirsts", firsts);
   list("std::uint16_t", "kPairSeconds", seconds);
   list("std::uint8_t", "kPairGains", scaled(pair_gains, 8));
+  // The letters' costs in initialisms (a flat cost each without a folder).
+  const std::vector<int> letters =
+      argc == 4 ? InitialismLetterCosts(argv[3]) : std::vector<int>(26, 326);
+  list("std::uint16_t", "kInitialismLetterCosts", letters);
   // A stamp of the tables, for what keeps costs made with them (the index
   // cache's key): FNV-1a of the text above.
   std::uint64_t stamp = 14695981039346656037ull;

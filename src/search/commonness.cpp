@@ -147,6 +147,11 @@ int DigitPairGain(char digit, std::uint16_t second) {
   return best;
 }
 
+int InitialismLetterCost(char letter) {
+  static_assert(sizeof kInitialismLetterCosts / sizeof kInitialismLetterCosts[0] == 26);
+  return kInitialismLetterCosts[static_cast<unsigned char>(letter - 'a') % 26];
+}
+
 std::uint64_t WordCostsStamp() {
   // The table's own stamp and the costs of the words it lacks, at every
   // level: both go into what an index file keeps.

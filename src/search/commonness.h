@@ -60,6 +60,11 @@ PairList PairsOf(std::uint16_t first);
 // for a digit with none and for kNotModelled.
 int DigitPairGain(char digit, std::uint16_t second);
 
+// What letter `letter` (a-z) costs in an initialism: -ln of its share of
+// the letters of the initialisms of the default lists (learnt with the
+// tables), in hundredths of a nat.
+int InitialismLetterCost(char letter);
+
 // A stamp of the tables and of the costs of the words they lack
 // (UncountedWordCost()): what keeps costs made with them (an index file)
 // names it, so that a program that prices words otherwise does not take

@@ -24,6 +24,7 @@ struct WordMatch {
   int cost = 0;
   std::string_view word;
   std::uint16_t model = 0xffff;  // ModelledWord(word): kNotModelled when none
+  bool letters = false;          // an initialism no list holds (AddLetterRuns())
 };
 
 // What a spelling costs, in the hundredths of a nat of WordCost(); the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "search/keypad.h"
+#include "search/letter_runs.h"
 #include "search/number_scanner.h"
 #include "search/offensive_words.h"
 #include "search/phone_number.h"
@@ -57,6 +58,41 @@ std::vector<std::string> WordsOf(std::string_view spelling) {
     i = end;
   }
   return words;
+}
+
+// The words of a spelling read letter by letter as initialisms no list
+// holds (AddLetterRuns()): those of its runs of capitals whose match there,
+// among `matches`, is such a run. `first_spelled` digits stand before the
+// spelled ones.
+std::vector<std::string> LetterRunsOf(std::string_view spelling, std::size_t first_spelled,
+                                      const std::vector<WordMatch>& matches) {
+  std::vector<std::string> runs;
+  if (std::none_of(matches.begin(), matches.end(), [](const WordMatch& m) { return m.letters; })) {
+    return runs;
+  }
+  std::size_t position = 0;  // of the next digit or letter, counted from the first digit
+  std::string folded;
+  for (std::size_t i = 0; i < spelling.size();) {
+    const char c = spelling[i];
+    if (c >= '0' && c <= '9') ++position;
+    if (c < 'A' || c > 'Z') {
+      ++i;
+      continue;
+    }
+    const std::size_t end =
+        std::min(spelling.size(), spelling.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", i));
+    folded.clear();
+    for (std::size_t j = i; j < end; ++j) folded += static_cast<char>(spelling[j] - 'A' + 'a');
+    const int start = static_cast<int>(position) - static_cast<int>(first_spelled);
+    if (std::any_of(matches.begin(), matches.end(), [&](const WordMatch& m) {
+          return m.letters && m.start == start && m.word == folded;
+        })) {
+      runs.emplace_back(spelling.substr(i, end - i));
+    }
+    position += end - i;
+    i = end;
+  }
+  return runs;
 }
 
 // Writes the answers, and the messages of numbers that have none, as the
@@ -163,6 +199,10 @@ class Answers {
       nlohmann::json spelling = {
           {"rank", rank + 1}, {"text", spellings[rank]}, {"words", words}, {"covered", covered}};
       if (request_.offensive && HoldsOffensiveWords(text)) spelling["offensive"] = true;
+      if (std::vector<std::string> runs = LetterRunsOf(text, number.first_spelled, matches);
+          !runs.empty()) {
+        spelling["initialisms"] = std::move(runs);
+      }
       object["spellings"].push_back(std::move(spelling));
     }
     out_.Write(Dumped(object));
@@ -361,12 +401,18 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     index = build_and_keep();
     if (!index) index = BuildIndex(request, files, setting);
   };
+  // The matches of the lists, and the initialisms no list holds, alike on
+  // both ways of searching.
+  const auto with_letter_runs = [&](std::string_view spelled, std::vector<WordMatch> matches) {
+    AddLetterRuns(spelled, request.keypad, offensive, answers.phrases(), matches);
+    return matches;
+  };
   const auto matches_of = [&](std::string_view spelled) {
     try {
-      return index->Matches(spelled, offensive, answers.phrases());
+      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
     } catch (const DamagedIndex&) {
       rebuild();
-      return index->Matches(spelled, offensive, answers.phrases());
+      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
     }
   };
   const std::function<bool()> intact = [&] { return !mapped || !cache->FileCut(); };
@@ -382,7 +428,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       if (scan) {
-        answers.Spell(Trimmed(operand), number, scanner->Matches(n, offensive, answers.phrases()),
+        answers.Spell(Trimmed(operand), number,
+                      with_letter_runs(number.spelled(),
+                                       scanner->Matches(n, offensive, answers.phrases())),
                       0, intact);
       } else {
         spell(Trimmed(operand), number, 0);

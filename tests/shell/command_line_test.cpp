@@ -434,6 +434,20 @@ TEST_F(CommandLineTest, JsonCountsTheDigitsWordsCover) {
                                    "{\"covered\":6,\"rank\":1,\"text\":\"800 3-LOWERS\""));
 }
 
+// A word read as an initialism no list holds is named as one; the same
+// letters as a word of the lists are not.
+TEST_F(CommandLineTest, JsonNamesTheInitialismsNoListHolds) {
+  WriteScowl({{10, "call\nbut\n"}});
+  const std::string out = Run({"--words", "--json", "--max", "20", "1-800-225-5288 x2"}).out;
+  EXPECT_NE(std::string::npos,
+            out.find("{\"covered\":7,\"initialisms\":[\"ATT\"],\"rank\":")) << out;
+  EXPECT_NE(std::string::npos, out.find("\"text\":\"1-800-CALL-ATT x2\",\"words\":[\"CALL\",\"ATT\"]"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("{\"covered\":7,\"rank\":1,\"text\":\"1-800-CALL-BUT x2\""))
+      << out;
+}
+
 TEST_F(CommandLineTest, NumberDialsAsOptionTwoDoesWithoutItsCut) {
   const std::vector<std::string> words = {"muffins", "QUIZ",   "1-800-flo",
                                           "MY CAR",  "x\xE9y", "0123456789"};
