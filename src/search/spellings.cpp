@@ -712,14 +712,16 @@ class Ranker {
   // The charge where kept digits and a word meet at `boundary`: none where
   // people break a number (the exchange's digits before a word, 241-FORD, or
   // digits before the last four; a word before the last three or four digits,
-  // FREE-411, AMP-2001), kOddBreak elsewhere, and kUnreadDigit after the
-  // first digit alone, which is usual only where it reads as a word with the
-  // word after it (4-CANCER: that way, MakeSources(), charges no break).
+  // FREE-411, AMP-2001), kOddBreak elsewhere, kUnreadDigit after the first
+  // digit alone, which is usual only where it reads as a word with the word
+  // after it (4-CANCER: that way, MakeSources(), charges no break), and
+  // kLastDigitAlone before the last digit alone (CASINO-9).
   int BreakCost(int boundary, bool digits_first) const {
     if (digits_first) {
       return boundary == length_ - 4 ? 0 : boundary == 1 ? kUnreadDigit : kOddBreak;
     }
-    return boundary == length_ - 3 || boundary == length_ - 4 ? 0 : kOddBreak;
+    if (boundary == length_ - 3 || boundary == length_ - 4) return 0;
+    return boundary == length_ - 1 ? kLastDigitAlone : kOddBreak;
   }
 
   // The heap of spellings, best first, kept with the moves of std::push_heap

@@ -45,8 +45,11 @@ struct WordMatch {
 // kShortestDigitPairWord letters that the reading makes a pair with, it
 // costs that pair's gain (weighted kDigitWordWeight percent) less, down to
 // nothing (1-800-4-CANCER, 1-800-9-MONTHS); before any other word it pays
-// kUnreadDigit (8-BODIES). The weights are fitted on half of the vanity
-// numbers of the tests.
+// kUnreadDigit (8-BODIES). A word before the last digit alone pays
+// kLastDigitAlone in place of kOddBreak: a number's last digit is seldom left
+// over by the words people choose (CASH-NOW, not CASINO-9), though a kept
+// digit after a word still reads where nothing else does (FORBES-5). The
+// weights are fitted on half of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;
 inline constexpr int kOverrunLetter = 400;
@@ -56,6 +59,7 @@ inline constexpr int kPairWeight = 150;
 inline constexpr int kRepeatedWordGain = 200;
 inline constexpr int kDigitWordWeight = 100;
 inline constexpr int kUnreadDigit = 350;
+inline constexpr int kLastDigitAlone = 1400;
 inline constexpr std::size_t kShortestDigitPairWord = 3;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each

@@ -415,7 +415,9 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       int word =
           match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
       position += covered;
-      if (next == -1 && position != length - 3 && position != length - 4) word += kOddBreak;
+      if (next == -1 && position != length - 3 && position != length - 4) {
+        word += position == length - 1 ? kLastDigitAlone : kOddBreak;
+      }
       if (next >= 0) {
         const WordMatch& after = matches[static_cast<std::size_t>(next)];
         const int gain = after.word == match.word
