@@ -18,12 +18,14 @@
 #include "search/spellings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "search/commonness.h"
@@ -110,6 +112,11 @@ struct CachedPairs {
   PairList pairs;
 };
 constexpr std::size_t kCachedPairs = 1024;
+// The slots of a workspace's first ranking: one number reads few first words,
+// and a process that answers one number need not fill a cache of a batch's
+// size (32 KiB, eight pages faulted in and zeroed). Both are powers of two.
+constexpr std::size_t kFirstCachedPairs = 64;
+static_assert(std::has_single_bit(kCachedPairs) && std::has_single_bit(kFirstCachedPairs));
 
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
@@ -141,7 +148,10 @@ struct Workspace {
   // The words the first digit, kept and read as a word, makes a pair with
   // (Ranker::FindDigitPairs()).
   std::vector<Pair> digit_pairs;
-  std::vector<CachedPairs> cached_pairs;  // by model number, kCachedPairs of them
+  // By model number: kFirstCachedPairs of them for the first ranking,
+  // kCachedPairs from the second on.
+  std::vector<CachedPairs> cached_pairs;
+  bool ranked = false;  // whether a ranking has been made in it before
   std::vector<char> text;                // where spellings are written
 };
 
@@ -173,7 +183,8 @@ class Ranker {
         length_(static_cast<int>(number.digits.size()) - first_),
         start_(2 * (length_ + 1)),
         end_state_(StateOf(length_, kWordFirst)),
-        w_(workspace) {
+        w_(workspace),
+        pair_slots_(std::exchange(w_.ranked, true) ? kCachedPairs : kFirstCachedPairs) {
     // The workspace may hold the last number's spellings.
     w_.taken.clear();
     w_.heap.clear();
@@ -500,8 +511,9 @@ class Ranker {
   // PairsOf(model), from the workspace's cache when it was the last word
   // looked up in its slot.
   const CachedPairs& CachedPairsOf(std::uint16_t model) {
-    if (w_.cached_pairs.empty()) w_.cached_pairs.resize(kCachedPairs);
-    CachedPairs& cached = w_.cached_pairs[model % kCachedPairs];
+    // A cache of another size holds its words in other slots: it starts empty.
+    if (w_.cached_pairs.size() != pair_slots_) w_.cached_pairs.assign(pair_slots_, CachedPairs{});
+    CachedPairs& cached = w_.cached_pairs[model & (pair_slots_ - 1)];
     if (cached.model != model) {
       const PairList pairs = PairsOf(model);
       cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
@@ -914,6 +926,7 @@ class Ranker {
   int sources_ = 0;      // how many of w_.sources are the number's
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
+  std::size_t pair_slots_;  // of the pair cache (CachedPairsOf())
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them
   Piece ending_[2];               // the end after a kept digit, after a word
