@@ -21,10 +21,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,30 @@ struct Source {
   std::uint16_t text_size;
   bool written;  // whether they are there yet: a word's letters are written
                  // when a spelling first uses it
+};
+
+// The allocator of arrays sized for the most a number may use, of which it
+// writes only the first part: resize() leaves their new elements unwritten
+// (the element types are trivial), so that only the pages written are
+// faulted in, not the whole bound zeroed at a process's first number.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+  template <typename U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U>
+  explicit Unfilled(const Unfilled<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
 };
 
 // Some text among Workspace::pieces.
@@ -124,8 +150,10 @@ struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
   std::vector<int> keys;      // scratch for sorting them
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
-  std::vector<Source> sources;
-  std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
+  // Sized for the most sources a number can have; the first sources_ of
+  // them are those of the number being ranked.
+  std::vector<Source, Unfilled<Source>> sources;
+  std::vector<Rank, Unfilled<Rank>> firsts;  // sources[s].first, for going through them quickly
   // By state: where its sources begin and end in `sources`, how many of the
   // first of them stand in their order, the rank of its best path, and the
   // rank of the best path through the first source not yet in order (known
