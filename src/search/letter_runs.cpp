@@ -29,8 +29,13 @@ const DigitLetters& LettersOf(Keypad keypad) {
     }
     return d;
   };
-  static const DigitLetters classic = make(Keypad::kClassic), e161 = make(Keypad::kE161);
-  return keypad == Keypad::kClassic ? classic : e161;
+  // Each made at its first use: a run reads one keypad.
+  if (keypad == Keypad::kClassic) {
+    static const DigitLetters classic = make(Keypad::kClassic);
+    return classic;
+  }
+  static const DigitLetters e161 = make(Keypad::kE161);
+  return e161;
 }
 
 // The cheapest kLetterRunReadings runs three digits dial, in order of cost,
