@@ -218,6 +218,8 @@ class Ranker {
     w_.heap.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
+    // The pair cache at the size of this ranking (CachedPairsOf()).
+    if (w_.cached_pairs.size() != pair_slots_) w_.cached_pairs.assign(pair_slots_, CachedPairs{});
     SortByStart();
     MakePieces(before);
     MakeSources();
@@ -539,8 +541,6 @@ class Ranker {
   // PairsOf(model), from the workspace's cache when it was the last word
   // looked up in its slot.
   const CachedPairs& CachedPairsOf(std::uint16_t model) {
-    // A cache of another size holds its words in other slots: it starts empty.
-    if (w_.cached_pairs.size() != pair_slots_) w_.cached_pairs.assign(pair_slots_, CachedPairs{});
     CachedPairs& cached = w_.cached_pairs[model & (pair_slots_ - 1)];
     if (cached.model != model) {
       const PairList pairs = PairsOf(model);
