@@ -123,23 +123,24 @@ bool MayPair(std::uint16_t first, std::uint16_t second) {
 int DigitPairGain(char digit, std::uint16_t second) {
   if (digit < '0' || digit > '9' || second == kNotModelled) return 0;
   // The words each digit is read as: its name, and the common words that
-  // sound like it; looked up once.
+  // sound like it; looked up once a thread for each digit met (a number
+  // meets one: its first).
+  static constexpr const char* kReadings[10][3] = {
+      {"zero", "oh", ""},   {"one", "won", ""},  {"to", "too", "two"}, {"three", "", ""},
+      {"for", "four", ""},  {"five", "", ""},    {"six", "", ""},      {"seven", "", ""},
+      {"ate", "eight", ""}, {"nine", "", ""}};
   struct Readings {
-    std::uint16_t words[10][3];
+    std::uint16_t words[3];
+    bool made = false;
   };
-  static const Readings readings = [] {
-    static constexpr const char* kReadings[10][3] = {
-        {"zero", "oh", ""},   {"one", "won", ""},  {"to", "too", "two"}, {"three", "", ""},
-        {"for", "four", ""},  {"five", "", ""},    {"six", "", ""},      {"seven", "", ""},
-        {"ate", "eight", ""}, {"nine", "", ""}};
-    Readings r;
-    for (int d = 0; d < 10; ++d) {
-      for (int i = 0; i < 3; ++i) r.words[d][i] = ModelledWord(kReadings[d][i]);
-    }
-    return r;
-  }();
+  thread_local Readings known[10];
+  Readings& readings = known[digit - '0'];
+  if (!readings.made) {
+    for (int i = 0; i < 3; ++i) readings.words[i] = ModelledWord(kReadings[digit - '0'][i]);
+    readings.made = true;
+  }
   int best = 0;
-  for (const std::uint16_t reading : readings.words[digit - '0']) {
+  for (const std::uint16_t reading : readings.words) {
     if (reading != kNotModelled && MayPair(reading, second)) {
       best = std::max(best, PairGain(reading, second));
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "search/commonness.h"
 
@@ -28,8 +29,13 @@ const DigitLetters& LettersOf(Keypad keypad) {
     }
     return d;
   };
-  static const DigitLetters classic = make(Keypad::kClassic), e161 = make(Keypad::kE161);
-  return keypad == Keypad::kClassic ? classic : e161;
+  // Each made at its first use: a run reads one keypad.
+  if (keypad == Keypad::kClassic) {
+    static const DigitLetters classic = make(Keypad::kClassic);
+    return classic;
+  }
+  static const DigitLetters e161 = make(Keypad::kE161);
+  return e161;
 }
 
 // The cheapest kLetterRunReadings runs three digits dial, in order of cost,
@@ -40,7 +46,6 @@ struct Readings {
   std::uint16_t cost[kLetterRunReadings];            // the letters' InitialismLetterCost()
   std::uint8_t count;
   std::uint8_t phrase;  // bit r: run r begins an offensive phrase
-  bool made;
   std::string_view Run(std::size_t r) const {
     return std::string_view(letters[r], kLetterRunSize);
   }
@@ -79,21 +84,34 @@ Readings MakeReadings(std::string_view digits, const DigitLetters& pad, Offensiv
     readings.cost[r] = static_cast<std::uint16_t>(best[r].cost);
     if (BeginsOffensivePhrase(best[r].text())) readings.phrase |= 1u << r;
   }
-  readings.made = true;
   return readings;
 }
 
 // The readings of three digits for a keypad and a choice of offensive
 // words, a table of each made at its first use.
 const Readings& ReadingsOf(std::string_view digits, Keypad keypad, Offensive offensive) {
-  thread_local std::vector<Readings> known[4];  // by keypad and choice, then the digits
-  std::vector<Readings>& table =
-      known[2 * (keypad == Keypad::kClassic) + (offensive == Offensive::kLeftOut)];
-  if (table.empty()) table.resize(1000);
-  Readings& readings = table[static_cast<std::size_t>(
+  // The readings made, in the order met, and where those of each three
+  // digits stand: a process that answers one number touches a page of
+  // places and the few readings it makes, not a table of all 1000 filled in
+  // at once. Room for all 1000 is kept from the start, so that a reading
+  // handed out stays where it is.
+  struct Table {
+    std::vector<std::uint16_t> place;  // by the digits: 1 + where in `made`, 0 for none yet
+    std::vector<Readings> made;
+  };
+  thread_local Table known[4];  // by keypad and choice
+  Table& table = known[2 * (keypad == Keypad::kClassic) + (offensive == Offensive::kLeftOut)];
+  if (table.place.empty()) {
+    table.place.assign(1000, 0);
+    table.made.reserve(1000);
+  }
+  std::uint16_t& place = table.place[static_cast<std::size_t>(
       (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0'))];
-  if (!readings.made) readings = MakeReadings(digits, LettersOf(keypad), offensive);
-  return readings;
+  if (place == 0) {
+    table.made.push_back(MakeReadings(digits, LettersOf(keypad), offensive));
+    place = static_cast<std::uint16_t>(table.made.size());
+  }
+  return table.made[place - 1u];
 }
 
 }  // namespace

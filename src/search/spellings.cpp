@@ -18,12 +18,16 @@
 #include "search/spellings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "search/commonness.h"
@@ -59,6 +63,30 @@ struct Source {
   std::uint16_t text_size;
   bool written;  // whether they are there yet: a word's letters are written
                  // when a spelling first uses it
+};
+
+// The allocator of arrays sized for the most a number may use, of which it
+// writes only the first part: resize() leaves their new elements unwritten
+// (the element types are trivial), so that only the pages written are
+// faulted in, not the whole bound zeroed at a process's first number.
+template <typename T>
+struct Unfilled : std::allocator<T> {
+  static_assert(std::is_trivially_default_constructible_v<T>);
+  template <typename U>
+  struct rebind {
+    using other = Unfilled<U>;
+  };
+  Unfilled() = default;
+  template <typename U>
+  explicit Unfilled(const Unfilled<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
 };
 
 // Some text among Workspace::pieces.
@@ -110,6 +138,11 @@ struct CachedPairs {
   PairList pairs;
 };
 constexpr std::size_t kCachedPairs = 1024;
+// The slots of a workspace's first ranking: one number reads few first words,
+// and a process that answers one number need not fill a cache of a batch's
+// size (32 KiB, eight pages faulted in and zeroed). Both are powers of two.
+constexpr std::size_t kFirstCachedPairs = 64;
+static_assert(std::has_single_bit(kCachedPairs) && std::has_single_bit(kFirstCachedPairs));
 
 // The vectors a ranking works in, kept from one number to the next so that a
 // batch of numbers does not allocate them anew each time.
@@ -117,8 +150,10 @@ struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
   std::vector<int> keys;      // scratch for sorting them
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
-  std::vector<Source> sources;
-  std::vector<Rank> firsts;  // sources[s].first, for going through them quickly
+  // Sized for the most sources a number can have; the first sources_ of
+  // them are those of the number being ranked.
+  std::vector<Source, Unfilled<Source>> sources;
+  std::vector<Rank, Unfilled<Rank>> firsts;  // sources[s].first, for going through them quickly
   // By state: where its sources begin and end in `sources`, how many of the
   // first of them stand in their order, the rank of its best path, and the
   // rank of the best path through the first source not yet in order (known
@@ -141,7 +176,10 @@ struct Workspace {
   // The words the first digit, kept and read as a word, makes a pair with
   // (Ranker::FindDigitPairs()).
   std::vector<Pair> digit_pairs;
-  std::vector<CachedPairs> cached_pairs;  // by model number, kCachedPairs of them
+  // By model number: kFirstCachedPairs of them for the first ranking,
+  // kCachedPairs from the second on.
+  std::vector<CachedPairs> cached_pairs;
+  bool ranked = false;  // whether a ranking has been made in it before
   std::vector<char> text;                // where spellings are written
 };
 
@@ -173,12 +211,15 @@ class Ranker {
         length_(static_cast<int>(number.digits.size()) - first_),
         start_(2 * (length_ + 1)),
         end_state_(StateOf(length_, kWordFirst)),
-        w_(workspace) {
+        w_(workspace),
+        pair_slots_(std::exchange(w_.ranked, true) ? kCachedPairs : kFirstCachedPairs) {
     // The workspace may hold the last number's spellings.
     w_.taken.clear();
     w_.heap.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
+    // The pair cache at the size of this ranking (CachedPairsOf()).
+    if (w_.cached_pairs.size() != pair_slots_) w_.cached_pairs.assign(pair_slots_, CachedPairs{});
     SortByStart();
     MakePieces(before);
     MakeSources();
@@ -500,8 +541,7 @@ class Ranker {
   // PairsOf(model), from the workspace's cache when it was the last word
   // looked up in its slot.
   const CachedPairs& CachedPairsOf(std::uint16_t model) {
-    if (w_.cached_pairs.empty()) w_.cached_pairs.resize(kCachedPairs);
-    CachedPairs& cached = w_.cached_pairs[model % kCachedPairs];
+    CachedPairs& cached = w_.cached_pairs[model & (pair_slots_ - 1)];
     if (cached.model != model) {
       const PairList pairs = PairsOf(model);
       cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
@@ -916,6 +956,7 @@ class Ranker {
   int sources_ = 0;      // how many of w_.sources are the number's
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
+  std::size_t pair_slots_;  // of the pair cache (CachedPairsOf())
   std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
   std::uint32_t digits_ = 0;      // where the spelled digits stand among them
   Piece ending_[2];               // the end after a kept digit, after a word

@@ -64,9 +64,13 @@ constexpr char kMagic[8] = {'K', 'E', 'Y', 'L', 'X', 'I', 'D', 'X'};
 // The format number holds a stamp of the word cost tables, as the costs in
 // a file are theirs: a program built with other tables takes the file for
 // one of another format.
+// Worked out once a process: every header read and written asks for it.
 std::uint32_t Format() {
-  const std::uint64_t stamp = WordCostsStamp();
-  return 4u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+  static const std::uint32_t format = [] {
+    const std::uint64_t stamp = WordCostsStamp();
+    return 4u ^ static_cast<std::uint32_t>(stamp ^ stamp >> 32);
+  }();
+  return format;
 }
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;

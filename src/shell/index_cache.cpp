@@ -403,6 +403,10 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
     Stamps::Line now;
     if (!take(Question()) || !take(stamps.FolderLine(now))) return std::nullopt;
     std::vector<WordListFile> chosen;
+    // Room for as many lists as the default levels read (some fifty), made
+    // once rather than grown a list at a time.
+    constexpr std::size_t kListsReserved = 64;
+    chosen.reserve(kListsReserved);
     while (!rest.empty()) {
       const std::size_t end = rest.find('\n');
       if (end == std::string_view::npos || !rest.starts_with("list ")) return std::nullopt;

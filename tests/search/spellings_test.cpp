@@ -475,6 +475,32 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
   return texts;
 }
 
+// A digit read as a word pairs as the best of its readings does, whichever
+// digits were asked for before it on the thread (each digit's readings are
+// looked up when it is first met).
+TEST(SpellingsTest, ADigitPairsAsItsBestReading) {
+  const struct {
+    char digit;
+    std::vector<const char*> readings;
+  } kDigits[] = {{'4', {"for", "four"}}, {'2', {"to", "too", "two"}}, {'8', {"ate", "eight"}},
+                 {'1', {"one", "won"}},  {'0', {"zero", "oh"}},       {'4', {"for", "four"}}};
+  int pairing = 0;
+  for (const char* second : {"you", "be", "the", "day", "me", "sale"}) {
+    const std::uint16_t model = ModelledWord(second);
+    ASSERT_NE(kNotModelled, model) << second;
+    for (const auto& [digit, readings] : kDigits) {
+      int best = 0;
+      for (const char* reading : readings) {
+        best = std::max(best, PairGain(ModelledWord(reading), model));
+      }
+      EXPECT_EQ(best, DigitPairGain(digit, model)) << digit << " " << second;
+      pairing += best > 0;
+    }
+  }
+  EXPECT_GT(pairing, 6);  // the pairs above are the model's, not all zeros
+  EXPECT_EQ(0, DigitPairGain('7', kNotModelled));
+}
+
 // Words of equal cost (of one level and not in the language model, or
 // joined in different ways to the same cost), words running past the end and
 // the kept digits between them give many spellings of one rank, whose order
