@@ -258,16 +258,20 @@ class Ranker {
     return w_.pairs.empty() && w_.digit_pairs.empty() ? Render<false>(spelling, out)
                                                      : Render<true>(spelling, out);
   }
+  // The vectors' data pointers are read once, into locals: every byte
+  // written might be where they are kept, so each use would read them again.
   template <bool kPairs>
   char* Render(int spelling, char* out) {
-    const char* pieces = w_.pieces.data();
+    const char* const pieces = w_.pieces.data();
+    Source* const sources = w_.sources.data();
+    const Piece* const separators = w_.separators.data();
     out = Put(out, pieces, lead_size_);
     Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
     std::size_t after_word = 0;
     [[maybe_unused]] int before = kDigit;
     [[maybe_unused]] bool any_word_next = false;
     for (int position = 0; position < length_;) {
-      Source& source = w_.sources[TakeSource(walk)];
+      Source& source = sources[TakeSource(walk, sources)];
       if constexpr (kPairs) {
         if (source.match >= 0 && any_word_next &&
             (before >= 0 ? GainOf(before, source.match) > 0
@@ -280,7 +284,7 @@ class Ranker {
       }
       const std::size_t word = source.match >= 0;
       const Piece separator =
-          w_.separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
+          separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
       out = Put(out, pieces + separator.offset, separator.size);
       if (source.written) [[likely]] {
         out = Put(out, pieces + source.text, source.text_size);
@@ -874,12 +878,13 @@ class Ranker {
   }
 
   // The next source of `walk`, an index into w_.sources.
-  int TakeSource(Walk& walk) const {
+  int TakeSource(Walk& walk) const { return TakeSource(walk, w_.sources.data()); }
+  static int TakeSource(Walk& walk, const Source* sources) {
     const Deviation deviation = *walk.deviation;
     const bool deviates = deviation.state == walk.state;
     walk.deviation += deviates;
     const int at = walk.begin + (deviates ? deviation.index : 0);
-    const Source& source = w_.sources[at];
+    const Source& source = sources[at];
     walk.state = source.next;
     walk.begin = source.next_begin;
     return at;

@@ -744,11 +744,10 @@ void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
 // Flattened: the vector's append, otherwise a call a match that copies the
 // match from the caller's stack, is made in line.
 template <bool kLazy>
-[[gnu::flatten]] std::vector<WordMatch> WordIndex::MatchesOf(std::string_view digits,
-                                                             Offensive offensive,
-                                                             bool* phrases) const {
+[[gnu::flatten]] void WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
+                                           bool* phrases, std::vector<WordMatch>& matches) const {
   const Reader<kLazy> read(*this);
-  std::vector<WordMatch> matches;
+  matches.clear();
   matches.reserve(256);
   const std::size_t words = read.Words();
   // The marks a word's cost may carry that leave it out.
@@ -855,15 +854,25 @@ template <bool kLazy>
     }
   }
   if (phrases != nullptr) *phrases = (marks & kPhraseStart) != 0;
-  return matches;
 }
 
 std::vector<WordMatch> WordIndex::Matches(std::string_view digits, Offensive offensive,
                                           bool* phrases) const {
+  std::vector<WordMatch> matches;
+  Matches(digits, offensive, phrases, matches);
+  return matches;
+}
+
+void WordIndex::Matches(std::string_view digits, Offensive offensive, bool* phrases,
+                        std::vector<WordMatch>& matches) const {
   if (phrases != nullptr) *phrases = false;
-  if (slots_.size == 0) return {};
-  return lazy_ ? MatchesOf<true>(digits, offensive, phrases)
-               : MatchesOf<false>(digits, offensive, phrases);
+  matches.clear();
+  if (slots_.size == 0) return;
+  if (lazy_) {
+    MatchesOf<true>(digits, offensive, phrases, matches);
+  } else {
+    MatchesOf<false>(digits, offensive, phrases, matches);
+  }
 }
 
 }  // namespace keylex

@@ -63,6 +63,11 @@ class WordIndex {
   std::vector<WordMatch> Matches(std::string_view digits,
                                  Offensive offensive = Offensive::kIncluded,
                                  bool* phrases = nullptr) const;
+  // The same matches, in `matches` in place of what it held: for a caller
+  // that looks up many numbers, whose vector keeps its room from one to the
+  // next.
+  void Matches(std::string_view digits, Offensive offensive, bool* phrases,
+               std::vector<WordMatch>& matches) const;
 
   // The words added so far, duplicates included.
   std::size_t added() const { return added_starts_.size() - 1; }
@@ -126,8 +131,8 @@ class WordIndex {
   template <bool kLazy>
   class Reader;
   template <bool kLazy>
-  std::vector<WordMatch> MatchesOf(std::string_view digits, Offensive offensive,
-                                   bool* phrases) const;
+  void MatchesOf(std::string_view digits, Offensive offensive, bool* phrases,
+                 std::vector<WordMatch>& matches) const;
 
   std::string_view AddedWord(std::uint32_t w) const {
     return std::string_view(added_letters_)

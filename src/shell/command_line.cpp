@@ -403,17 +403,21 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   };
   // The matches of the lists, and the initialisms no list holds, alike on
   // both ways of searching.
-  const auto with_letter_runs = [&](std::string_view spelled, std::vector<WordMatch> matches) {
+  const auto add_letter_runs = [&](std::string_view spelled, std::vector<WordMatch>& matches) {
     AddLetterRuns(spelled, request.keypad, offensive, answers.phrases(), matches);
-    return matches;
   };
-  const auto matches_of = [&](std::string_view spelled) {
+  // One vector holds the matches of every number in turn, so that each
+  // look-up finds its room made.
+  std::vector<WordMatch> kept_matches;
+  const auto matches_of = [&](std::string_view spelled) -> const std::vector<WordMatch>& {
     try {
-      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
+      index->Matches(spelled, offensive, answers.phrases(), kept_matches);
     } catch (const DamagedIndex&) {
       rebuild();
-      return with_letter_runs(spelled, index->Matches(spelled, offensive, answers.phrases()));
+      index->Matches(spelled, offensive, answers.phrases(), kept_matches);
     }
+    add_letter_runs(spelled, kept_matches);
+    return kept_matches;
   };
   const std::function<bool()> intact = [&] { return !mapped || !cache->FileCut(); };
   const Speller spell = [&](std::string_view typed, const PhoneNumber& number, std::size_t line) {
@@ -428,10 +432,9 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     if (operand != "-") {
       const PhoneNumber number = ReadNumber(operand, request);
       if (scan) {
-        answers.Spell(Trimmed(operand), number,
-                      with_letter_runs(number.spelled(),
-                                       scanner->Matches(n, offensive, answers.phrases())),
-                      0, intact);
+        std::vector<WordMatch> matches = scanner->Matches(n, offensive, answers.phrases());
+        add_letter_runs(number.spelled(), matches);
+        answers.Spell(Trimmed(operand), number, matches, 0, intact);
       } else {
         spell(Trimmed(operand), number, 0);
       }

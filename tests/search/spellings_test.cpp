@@ -561,6 +561,9 @@ TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
   index.Add(list, 10);
   index.Build();
   std::uint32_t seed = 24;
+  // The matches looked up into one vector, number after number, as a batch
+  // does: the same as a fresh look-up's, whatever it held before.
+  std::vector<WordMatch> kept;
   for (int n = 0; n < 400; ++n) {
     std::string digits;
     for (int d = 0; d < 7 + n % 4; ++d) {
@@ -570,6 +573,8 @@ TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
     SCOPED_TRACE(digits);
     const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
     const std::vector<WordMatch> matches = index.Matches(number.spelled());
+    index.Matches(number.spelled(), Offensive::kIncluded, nullptr, kept);
+    EXPECT_EQ(Found(kept), Found(matches));
     std::vector<std::string> all = EverySpellingSorted(digits, matches);
     all.resize(std::min<std::size_t>(all.size(), 20));
     EXPECT_EQ(all, BestSpellings(number, matches, 20));
