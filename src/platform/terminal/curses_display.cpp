@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -153,8 +154,8 @@ std::optional<CellStrings> TerminalCellStrings(ColourDepth depth, const GlyphTab
   strings.bold = StringCapability("bold");
   strings.blink = StringCapability("blink");
   strings.reverse = StringCapability("rev");
-  for (const std::string* part : {&strings.reset, &strings.bold, &strings.blink,
-                                  &strings.reverse}) {
+  for (const std::string* part :
+       {&strings.reset, &strings.bold, &strings.blink, &strings.reverse}) {
     if (HasPadding(*part)) return std::nullopt;
   }
   if (depth != ColourDepth::kMonochrome) {
@@ -271,6 +272,20 @@ struct CursesDisplay::State {
     cchar_t out{};
     setcchar(&out, text, attrs, static_cast<short>(style.pair), nullptr);
     return out;
+  }
+
+  // Puts the cells of `frame` under `runs` into each of `windows`.
+  void PutRuns(const Frame& frame, const std::vector<CellRun>& runs,
+               std::initializer_list<WINDOW*> windows) const {
+    cchar_t cells[kColumns];
+    for (const CellRun& run : runs) {
+      for (int i = 0; i < run.length; ++i) {
+        cells[i] = MakeCell(frame[run.row - 1][run.column - 1 + i]);
+      }
+      for (WINDOW* window : windows) {
+        mvwadd_wchnstr(window, run.row - 1, run.column - 1, cells, run.length);
+      }
+    }
   }
 };
 
@@ -417,13 +432,7 @@ void CursesDisplay::Draw(Clock::time_point now) {
 
   SyncCurses();
   if (!s.shown_valid) werase(stdscr);
-  cchar_t cells[kColumns];
-  for (const CellRun& run : runs) {
-    for (int i = 0; i < run.length; ++i) {
-      cells[i] = s.MakeCell(next[run.row - 1][run.column - 1 + i]);
-    }
-    mvwadd_wchnstr(stdscr, run.row - 1, run.column - 1, cells, run.length);
-  }
+  s.PutRuns(next, runs, {stdscr});
   s.shown = next;
   s.shown_valid = true;
 
@@ -501,17 +510,10 @@ void CursesDisplay::SyncCurses() {
   // CellWriter::Write): the cells written since go into its idea of the
   // screen (curscr) and into stdscr, and the cursor is put where curses
   // believes it is.
-  cchar_t cells[kColumns];
-  for (const CellRun& run : ChangedRuns(&s.curses_shown, s.shown)) {
-    for (int i = 0; i < run.length; ++i) {
-      cells[i] = s.MakeCell(s.shown[run.row - 1][run.column - 1 + i]);
-    }
-    mvwadd_wchnstr(curscr, run.row - 1, run.column - 1, cells, run.length);
-    mvwadd_wchnstr(stdscr, run.row - 1, run.column - 1, cells, run.length);
-  }
+  s.PutRuns(s.shown, ChangedRuns(&s.curses_shown, s.shown), {curscr, stdscr});
   std::string move;
-  if (s.curses_cursor && s.writer->AppendMove(s.curses_cursor->first, s.curses_cursor->second,
-                                              move)) {
+  if (s.curses_cursor &&
+      s.writer->AppendMove(s.curses_cursor->first, s.curses_cursor->second, move)) {
     std::fwrite(move.data(), 1, move.size(), s.memory);
     std::fflush(s.memory);
   } else {
