@@ -624,12 +624,12 @@ class Ranker {
         const int match = w_.starting[s];
         if (w_.pair_state[match] < 0) continue;
         const int own = BeginState();
-        AddWordSources(match, position);
+        AddWordSources(match, position, true);
         EndState(w_.pair_state[match], own);
       }
       const int word_first = BeginState();
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
-        if (!AfterWordOnly(matches_[w_.starting[s]])) AddWordSources(w_.starting[s], position);
+        if (!AfterWordOnly(matches_[w_.starting[s]])) AddWordSources(w_.starting[s], position, false);
       }
       EndState(StateOf(position, kWordFirst), word_first);
     }
@@ -642,8 +642,10 @@ class Ranker {
 
   // The sources of word `match` at `position`: before any word (the model's
   // backoff from it added), before kept digits, at the end, and before each
-  // word it makes a pair with (the pair's gain taken off).
-  void AddWordSources(int match, int position) {
+  // word it makes a pair with (the pair's gain taken off). `paired`: it is
+  // the second of a pair (its own state's sources); else those not before a
+  // word it pairs with cost it at least kLeastLoneWordCost.
+  void AddWordSources(int match, int position, bool paired) {
     const WordMatch& word = matches_[match];
     const int end = std::min(length_, position + static_cast<int>(word.word.size()));
     int cost = word.cost + kWordCost;
@@ -652,9 +654,10 @@ class Ranker {
     const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
     const int length = end - position;
     const int before_word = end < length_ ? cost + BackoffCost(word.model) * kBackoffWeight / 100 : cost;
-    AddSource(match, length, RankOf(before_word, 1), StateOf(end, kWordFirst), letters);
-    AddSource(match, length, RankOf(cost + BreakCost(end, false), 1), StateOf(end, kDigitFirst),
-              letters);
+    const int alone = paired ? 0 : std::max(0, kLeastLoneWordCost - word.cost);
+    AddSource(match, length, RankOf(before_word + alone, 1), StateOf(end, kWordFirst), letters);
+    AddSource(match, length, RankOf(cost + alone + BreakCost(end, false), 1),
+              StateOf(end, kDigitFirst), letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),

@@ -48,7 +48,12 @@ struct WordMatch {
 // kUnreadDigit (8-BODIES). A word before the last digit alone pays
 // kLastDigitAlone in place of kOddBreak: a number's last digit is seldom left
 // over by the words people choose (CASH-NOW, not CASINO-9), though a kept
-// digit after a word still reads where nothing else does (FORBES-5). The
+// digit after a word still reads where nothing else does (FORBES-5). A word
+// that makes a pair with neither word next to it (nor with the first digit
+// read as a word before it) is charged as a word of cost kLeastLoneWordCost
+// where its own is lower: the model's commonest words (THE, IN, MY, HIS, ARE,
+// THAN, about 90 of them) owe their likelihood to the phrases they stand in,
+// and standing apart they read as filler (IN-FEDEX, HIS-TIPS, 443-THAN). The
 // weights are fitted on half of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;
@@ -60,6 +65,7 @@ inline constexpr int kRepeatedWordGain = 200;
 inline constexpr int kDigitWordWeight = 100;
 inline constexpr int kUnreadDigit = 350;
 inline constexpr int kLastDigitAlone = 1400;
+inline constexpr int kLeastLoneWordCost = 650;
 inline constexpr std::size_t kShortestDigitPairWord = 3;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each

@@ -85,7 +85,7 @@ TEST(SpellingsTest, ShapesPeopleUseComeBeforeFragments) {
       {"the exchange kept and a word before fragments around it",
        "241-3673",
        {{"ford\nag\ni\na\n", 10}},
-       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-I-1-FORD", "A-41-3673", "AG-1-3673",
+       {"241-FORD", "A-41-FORD", "AG-1-FORD", "2-I-1-FORD", "A-41-3673", "AG-1-3673", "A-I-1-FORD",
         "2-I-1-3673", "A-I-1-3673"}},
       {"a word then digits: FREE-411", "373-3411", {{"free\n", 10}}, {"FREE-411"}},
       {"the more common word first: CASH before BASH, both of level 20; two words before a word and digits",
@@ -125,6 +125,10 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"the\ncash\nuhebbqi\n", 0}}, "THE-CASH", "UHEBBQI"},
       {"words the corpus lacks cost more the higher their level", "2233",
        {{"bbee\n", 80}, {"aadd\n", 95}}, "BBEE", "AADD"},
+      {"a common word that makes no pair with the word beside it costs as a rarer one", "464663",
+       {{"in\nhome\n", 10}, {"imgome\n", 55}}, "IMGOME", "IN-HOME"},
+      {"but not when it makes one", "8432273", {{"the\ncard\n", 10}, {"tidcard\n", 10}},
+       "THE-CARD", "TIDCARD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
@@ -388,6 +392,19 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
   // The cost of a path's segments: each word's own charges, and before the
   // next segment the break between digits and a word, or the backoff less
   // the gain of the pair it makes with the next word.
+  // The gain of a word `first` before `second` (-1: the first digit, read
+  // as a word); 0 for no pair.
+  const auto gain_of = [&](int first, int second) {
+    const WordMatch& after = matches[static_cast<std::size_t>(second)];
+    if (first < 0) {
+      return after.word.size() >= kShortestDigitPairWord
+                 ? DigitPairGain(digits[0], after.model) * kDigitWordWeight / 100
+                 : 0;
+    }
+    const WordMatch& match = matches[static_cast<std::size_t>(first)];
+    return after.word == match.word ? kRepeatedWordGain
+                                    : PairGain(match.model, after.model) * kPairWeight / 100;
+  };
   const auto cost_of = [&](const std::vector<int>& segments) {
     int cost = 0, position = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -400,10 +417,7 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
         // The first digit read as a word before a word it makes a pair with
         // pays no break.
         if (position == 0 && next >= 0) {
-          const WordMatch& after = matches[static_cast<std::size_t>(next)];
-          const int gain = after.word.size() >= kShortestDigitPairWord
-                               ? DigitPairGain(digits[0], after.model) * kDigitWordWeight / 100
-                               : 0;
+          const int gain = gain_of(-1, next);
           if (gain > 0) digit = std::max(0, kKeptDigit - gain);
         }
         cost += digit;
@@ -418,11 +432,14 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       if (next == -1 && position != length - 3 && position != length - 4) {
         word += position == length - 1 ? kLastDigitAlone : kOddBreak;
       }
+      // A word that pairs with neither word next to it (nor with the first
+      // digit before it) costs at least kLeastLoneWordCost.
+      const int before = i == 0 ? -2 : segments[i - 1];
+      const bool paired_before = (before >= 0 || (before == -1 && i == 1)) &&
+                                 gain_of(before, segments[i]) > 0;
+      const int gain = next >= 0 ? gain_of(segments[i], next) : 0;
+      if (!paired_before && gain == 0) word += std::max(0, kLeastLoneWordCost - match.cost);
       if (next >= 0) {
-        const WordMatch& after = matches[static_cast<std::size_t>(next)];
-        const int gain = after.word == match.word
-                             ? kRepeatedWordGain
-                             : PairGain(match.model, after.model) * kPairWeight / 100;
         word = std::max(0, word + BackoffCost(match.model) * kBackoffWeight / 100 - gain);
       }
       cost += word;
