@@ -62,7 +62,7 @@ struct Figures {
   // must not fall below (the goals are higher: see Goals()).
   bool MeetsFloor() const {
     return 100 * first >= 63 * fitting && 100 * top5 >= 78 * fitting &&
-           100 * top20 >= 91 * fitting && 100 * overlong_top20 >= 83 * overlong;
+           100 * top20 >= 91 * fitting && 100 * overlong_top20 >= 88 * overlong;
   }
   std::string Text() const {
     const auto share = [](int n, int of) {
