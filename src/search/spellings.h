@@ -52,7 +52,7 @@ struct WordMatch {
 // that makes a pair with neither word next to it (nor with the first digit
 // read as a word before it) is charged as a word of cost kLeastLoneWordCost
 // where its own is lower: the model's commonest words (THE, IN, MY, HIS, ARE,
-// THAN: 87 of them) owe their likelihood to the phrases they stand in,
+// THAN: some ninety of them) owe their likelihood to the phrases they stand in,
 // and standing apart they read as filler (IN-FEDEX, HIS-TIPS, 443-THAN). The
 // weights are fitted on half of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
