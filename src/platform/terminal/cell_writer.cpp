@@ -1,10 +1,28 @@
-// The display's own writing of small updates.
+// The display's own writing of updates.
 #include "platform/terminal/cell_writer.h"
+
+#include <algorithm>
 
 namespace keylex {
 namespace {
 
 const std::string kNoString;
+
+// The column from which row `row` of `frame` holds, to its end, nothing but
+// spaces in one style without reverse video (whose cleared cells terminals
+// show unlike written ones); kColumns + 1 when its last cell is not such.
+int BlankFrom(const Frame& frame, int row, ColourDepth depth) {
+  const auto& cells = frame[static_cast<std::size_t>(row - 1)];
+  const Cell last = cells[kColumns - 1];
+  if (last.ch != ' ' || StyleFor(last.attr, depth).reverse) return kColumns + 1;
+  int column = kColumns;
+  while (column > 1) {
+    const Cell cell = cells[static_cast<std::size_t>(column - 2)];
+    if (cell.ch != ' ' || StyleFor(cell.attr, depth) != StyleFor(last.attr, depth)) break;
+    --column;
+  }
+  return column;
+}
 
 }  // namespace
 
@@ -66,14 +84,22 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
   std::optional<std::pair<int, int>> at = at_;
   CellStyle style = style_;
   for (const CellRun& run : runs) {
-    if (run.row == kRows && run.column + run.length - 1 == kColumns) return false;
+    const auto& row = next[static_cast<std::size_t>(run.row - 1)];
+    const int end = run.column + run.length;
+    // Where the clear would start: within the run, and only when it ends the
+    // row and spares more bytes than the clear costs.
+    int clear_at = kColumns + 1;
+    if (end == kColumns + 1 && !strings_.clear_to_end.empty()) {
+      const int blank = std::max(BlankFrom(next, run.row, depth_), run.column);
+      if (kColumns + 1 - blank > static_cast<int>(strings_.clear_to_end.size())) clear_at = blank;
+    }
+    if (run.row == kRows && end == kColumns + 1 && clear_at > kColumns) return false;
     if (at != std::pair<int, int>(run.row, run.column)) {
       const std::string& move = Move(run.row, run.column);
       if (move.empty()) return false;
       bytes += move;
     }
-    const auto& row = next[static_cast<std::size_t>(run.row - 1)];
-    for (int column = run.column; column < run.column + run.length; ++column) {
+    for (int column = run.column; column < std::min(end, clear_at); ++column) {
       const Cell cell = row[static_cast<std::size_t>(column - 1)];
       const std::string& glyph = strings_.glyphs[cell.ch];
       if (glyph.empty()) return false;
@@ -84,7 +110,16 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
       }
       bytes += glyph;
     }
-    const int end = run.column + run.length;
+    if (clear_at <= kColumns) {
+      const CellStyle wanted = StyleFor(row[static_cast<std::size_t>(clear_at - 1)].attr, depth_);
+      if (wanted != style) {
+        if (!AppendStyle(style, wanted, bytes)) return false;
+        style = wanted;
+      }
+      bytes += strings_.clear_to_end;
+      at.emplace(run.row, clear_at);  // a clear leaves the cursor where it is
+      continue;
+    }
     // After column 80 the terminal's cursor waits to wrap: not a place to
     // write from without a move.
     if (end <= kColumns) {

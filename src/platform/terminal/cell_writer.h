@@ -1,6 +1,7 @@
-// Small updates written by the display itself: the changed cells' cursor
-// moves, attributes, colours and glyphs, from its own model of the cursor and
-// attributes the terminal is left in. curses' update works out every cursor
+// Updates written by the display itself: the changed cells' cursor moves,
+// attributes, colours and glyphs, from its own model of the cursor and
+// attributes the terminal is left in, and a clear to the end of the line
+// where a row is blank to its end. curses' update works out every cursor
 // motion and colour change through terminfo's parameterised strings, some
 // hundred thousand instructions for a handful of cells; this sends the same
 // cells from strings made once. Pure: the terminal's strings come in a table
@@ -31,6 +32,10 @@ struct CellStrings {
   std::string reverse;                     // rev
   std::array<std::string, 16> foreground;  // setaf of curses colours 0-15
   std::array<std::string, 8> background;   // setab of curses colours 0-7
+  // el, clearing from the cursor to the end of the line in the current
+  // background colour; "" when the terminal has none or clears in its own
+  // default colours instead (no bce while colours are in use).
+  std::string clear_to_end;
   // cup to a cell (rows and columns from 1); "" when the terminal has none.
   std::function<std::string(int row, int column)> move;
   // The bytes that show each code page 437 code in the current locale; ""
@@ -48,8 +53,11 @@ class CellWriter {
   // cursor at `cursor` when it is visible; the attributes are left as curses
   // leaves them after its updates. Returns false, appending nothing
   // and keeping its model, when the update needs what only curses does: a
-  // glyph with no bytes here, a string the terminal lacks, or the bottom
-  // right cell (whose write may scroll the screen).
+  // glyph with no bytes here, a string the terminal lacks, or a write to the
+  // bottom right cell (which may scroll the screen; a clear of it does not).
+  // A run whose cells from some column on are, to the end of the row in
+  // `next`, spaces in one style without reverse video is cleared from there
+  // with clear_to_end when that is shorter than the spaces.
   bool Write(const Frame& next, const std::vector<CellRun>& runs, const CursorView& cursor,
              std::string& out);
 

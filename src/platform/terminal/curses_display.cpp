@@ -119,22 +119,11 @@ bool HasEntry(const std::string& name, int fd) {
   return true;
 }
 
-// Updates of at most this many cells are written by the display itself (a
-// key's change: a word, a typed character); larger ones, such as a new
-// screen, by curses, whose clears to the end of the line cost fewer bytes.
-constexpr int kWrittenCells = 80;
-
-int CellsIn(const std::vector<CellRun>& runs) {
-  int cells = 0;
-  for (const CellRun& run : runs) cells += run.length;
-  return cells;
-}
-
 bool HasPadding(const std::string& capability) {
   return capability.find("$<") != std::string::npos;
 }
 
-// The strings the display writes small updates with, for the terminal curses
+// The strings the display writes its updates with, for the terminal curses
 // has loaded at colour depth `depth`; nullopt when it cannot write them as
 // curses would: a string it lacks or pads, attributes that move with the
 // cursor (no msgr) or take cells of their own (xmc), or colours that exclude
@@ -173,6 +162,11 @@ std::optional<CellStrings> TerminalCellStrings(ColourDepth depth, const GlyphTab
       if (value == nullptr || HasPadding(value)) return std::nullopt;
       strings.background[static_cast<std::size_t>(colour)] = value;
     }
+  }
+  // A clear without bce leaves the terminal's own background, not the pair's.
+  const std::string el = StringCapability("el");
+  if (!HasPadding(el) && (depth == ColourDepth::kMonochrome || tigetflag("bce") > 0)) {
+    strings.clear_to_end = el;
   }
   strings.move = [cup](int row, int column) {
     const char* value = tiparm(cup.c_str(), row - 1, column - 1);
@@ -466,7 +460,7 @@ void CursesDisplay::Draw(Clock::time_point now) {
 
 bool CursesDisplay::DrawWritten(const Frame& next, const std::vector<CellRun>& runs) {
   State& s = *state_;
-  if (!s.writer || CellsIn(runs) > kWrittenCells) return false;
+  if (!s.writer) return false;
   std::string bytes;
   if (!s.writer->Write(next, runs, s.cursor, bytes)) return false;
   s.shown = next;

@@ -18,6 +18,7 @@ CellStrings TokenStrings() {
   strings.bold = "<B>";
   strings.blink = "<K>";
   strings.reverse = "<R>";
+  strings.clear_to_end = "<E>";
   for (int colour = 0; colour < 16; ++colour) {
     strings.foreground[colour] = "<f" + std::to_string(colour) + ">";
   }
@@ -94,6 +95,36 @@ TEST_F(CellWriterTest, AfterColumn80TheNextRunIsMovedTo) {
   Put(2, 79, "ab");
   Put(3, 1, "c");
   EXPECT_EQ(Update(), "<2,79><f7><b0>ab<3,1>c<f0><b0>");
+}
+
+TEST_F(CellWriterTest, ARowBlankToItsEndIsClearedInItsColours) {
+  struct Case {
+    const char* what;
+    int row;
+    std::string text;      // at column 1, in yellow on blue
+    std::uint8_t blanks;   // the attribute of the spaces after it to column 80
+    std::string expected;  // the update from "hello" in yellow on blue, then grey spaces
+  };
+  const Case cases[] = {
+      {"from within the run", 2, "hi", 0x1E, "<2,2><f11><b4>i<E><f0><b0>"},
+      {"the bottom row, whose clear cannot scroll", 25, "hi", 0x1E, "<25,2><f11><b4>i<E><f0><b0>"},
+      {"in the spaces' own colours", 2, "hi", 0x40, "<2,2><f11><b4>i<f0><b1><E><f0><b0>"},
+      {"not where the spaces are no longer than the clear", 2, std::string(77, 'x'), 0x1E,
+       "<2,1><f11><b4>" + std::string(77, 'x') + "   <f0><b0>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int column = 1; column <= kColumns; ++column) {
+      shown_[c.row - 1][column - 1] = Cell{' ', 0x07};
+      next_[c.row - 1][column - 1] = Cell{' ', c.blanks};
+    }
+    for (std::size_t i = 0; i < 5; ++i) shown_[c.row - 1][i] = Cell{std::uint8_t("hello"[i]), 0x1E};
+    Put(c.row, 1, c.text, 0x1E);
+    writer_.TakeCursesState(std::nullopt);
+    EXPECT_EQ(Update(), c.expected);
+    shown_ = {};
+    next_ = {};
+  }
 }
 
 TEST_F(CellWriterTest, LeavesToCursesWhatItCannotWrite) {
