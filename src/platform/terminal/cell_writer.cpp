@@ -83,15 +83,27 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
   bytes.reserve(256);
   std::optional<std::pair<int, int>> at = at_;
   CellStyle style = style_;
-  for (const CellRun& run : runs) {
+  int cleared_row = 0;  // a row cleared to its end: its later runs are done
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    const CellRun& run = runs[index];
+    if (run.row == cleared_row) continue;
     const auto& row = next[static_cast<std::size_t>(run.row - 1)];
     const int end = run.column + run.length;
-    // Where the clear would start: within the run, and only when it ends the
-    // row and spares more bytes than the clear costs.
+    // Where the clear would start: within the run or just after it, and only
+    // where it spares more cells to write (of this run and the row's later
+    // ones) than the clear costs in bytes.
     int clear_at = kColumns + 1;
-    if (end == kColumns + 1 && !strings_.clear_to_end.empty()) {
+    if (!strings_.clear_to_end.empty()) {
       const int blank = std::max(BlankFrom(next, run.row, depth_), run.column);
-      if (kColumns + 1 - blank > static_cast<int>(strings_.clear_to_end.size())) clear_at = blank;
+      int spared = end - blank;
+      for (std::size_t later = index + 1; later < runs.size() && runs[later].row == run.row;
+           ++later) {
+        spared += runs[later].length;
+      }
+      if (blank <= std::min(end, kColumns) &&
+          spared > static_cast<int>(strings_.clear_to_end.size())) {
+        clear_at = blank;
+      }
     }
     if (run.row == kRows && end == kColumns + 1 && clear_at > kColumns) return false;
     if (at != std::pair<int, int>(run.row, run.column)) {
@@ -117,6 +129,7 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
         style = wanted;
       }
       bytes += strings_.clear_to_end;
+      cleared_row = run.row;
       at.emplace(run.row, clear_at);  // a clear leaves the cursor where it is
       continue;
     }

@@ -55,9 +55,10 @@ class CellWriter {
   // and keeping its model, when the update needs what only curses does: a
   // glyph with no bytes here, a string the terminal lacks, or a write to the
   // bottom right cell (which may scroll the screen; a clear of it does not).
-  // A run whose cells from some column on are, to the end of the row in
-  // `next`, spaces in one style without reverse video is cleared from there
-  // with clear_to_end when that is shorter than the spaces.
+  // Where a row of `next` holds from some column of a run to its end nothing
+  // but spaces in one style without reverse video, it is cleared from there
+  // with clear_to_end (its later runs with it) when that costs fewer bytes
+  // than the cells it spares writing.
   bool Write(const Frame& next, const std::vector<CellRun>& runs, const CursorView& cursor,
              std::string& out);
 

@@ -125,6 +125,17 @@ TEST_F(CellWriterTest, ARowBlankToItsEndIsClearedInItsColours) {
     shown_ = {};
     next_ = {};
   }
+  // The clear takes the row's later runs with it: its cells need no move.
+  for (int column = 1; column <= kColumns; ++column) {
+    shown_[2][column - 1] = Cell{' ', 0x07};
+    next_[2][column - 1] = Cell{' ', 0x07};
+  }
+  Put(3, 40, "zzzz");
+  shown_ = next_;
+  Put(3, 1, "hello", 0x1E);
+  Put(3, 40, "    ");
+  writer_.TakeCursesState(std::nullopt);
+  EXPECT_EQ(Update(), "<3,1><f11><b4>hello<f7><b0><E><f0><b0>");
 }
 
 TEST_F(CellWriterTest, LeavesToCursesWhatItCannotWrite) {
