@@ -9,8 +9,9 @@ namespace {
 const std::string kNoString;
 
 // The column from which row `row` of `frame` holds, to its end, nothing but
-// spaces in one style without reverse video (whose cleared cells terminals
-// show unlike written ones); kColumns + 1 when its last cell is not such.
+// spaces of one attribute without reverse video (whose cleared cells
+// terminals show unlike written ones); kColumns + 1 when its last cell is not
+// such.
 int BlankFrom(const Frame& frame, int row, ColourDepth depth) {
   const auto& cells = frame[static_cast<std::size_t>(row - 1)];
   const Cell last = cells[kColumns - 1];
@@ -18,7 +19,7 @@ int BlankFrom(const Frame& frame, int row, ColourDepth depth) {
   int column = kColumns;
   while (column > 1) {
     const Cell cell = cells[static_cast<std::size_t>(column - 2)];
-    if (cell.ch != ' ' || StyleFor(cell.attr, depth) != StyleFor(last.attr, depth)) break;
+    if (cell.ch != ' ' || cell.attr != last.attr) break;
     --column;
   }
   return column;
@@ -111,14 +112,18 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
       if (move.empty()) return false;
       bytes += move;
     }
+    int styled_attr = -1;  // the attribute `style` was last made from in this run
     for (int column = run.column; column < std::min(end, clear_at); ++column) {
       const Cell cell = row[static_cast<std::size_t>(column - 1)];
       const std::string& glyph = strings_.glyphs[cell.ch];
       if (glyph.empty()) return false;
-      const CellStyle wanted = StyleFor(cell.attr, depth_);
-      if (wanted != style) {
-        if (!AppendStyle(style, wanted, bytes)) return false;
-        style = wanted;
+      if (cell.attr != styled_attr) {
+        const CellStyle wanted = StyleFor(cell.attr, depth_);
+        if (wanted != style) {
+          if (!AppendStyle(style, wanted, bytes)) return false;
+          style = wanted;
+        }
+        styled_attr = cell.attr;
       }
       bytes += glyph;
     }

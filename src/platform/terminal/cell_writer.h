@@ -79,7 +79,7 @@ class CellWriter {
   CellStrings strings_;
   ColourDepth depth_;
   // By (row - 1) * kColumns + column - 1, made when first used: only the
-  // cells that small updates reach.
+  // cells that updates reach.
   std::unordered_map<int, std::string> moves_;
   std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
   CellStyle style_;                        // the attributes and colour pair in effect

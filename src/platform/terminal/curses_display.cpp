@@ -228,8 +228,9 @@ struct CursesDisplay::State {
 
   Frame shown = {};  // what the terminal shows in the 80x25 area
   bool shown_valid = false;
-  // Small updates are written by `writer` (null when the terminal's strings
-  // do not allow it), without curses. `curses_shown` is what curses last drew
+  // Updates after curses' first draw are written by `writer` (null when the
+  // terminal's strings do not allow it), without curses, unless it refuses
+  // one. `curses_shown` is what curses last drew
   // (its own idea of the screen); while `written` is set the terminal shows
   // `shown` instead, and curses is told so before it draws again (SyncCurses).
   std::optional<CellWriter> writer;
@@ -433,7 +434,7 @@ void CursesDisplay::Draw(Clock::time_point now) {
   const CursorView& cursor = s.cursor;
   // curses leaves the cursor at the console's cursor when it is shown; when
   // it is hidden, wherever its last write ended, except where the display
-  // writes small updates itself: it has to know where curses believes the
+  // writes updates itself: it has to know where curses believes the
   // cursor to be (SyncCurses), so curses leaves it at the top left.
   std::optional<std::pair<int, int>> left_at;
   if (cursor.visible) {
