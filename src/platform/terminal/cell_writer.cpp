@@ -94,15 +94,17 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
     // where it spares more cells to write (of this run and the row's later
     // ones) than the clear costs in bytes.
     int clear_at = kColumns + 1;
-    if (!strings_.clear_to_end.empty()) {
+    const int clear_cost = static_cast<int>(strings_.clear_to_end.size());
+    int later_cells = 0;  // in the row's later runs
+    for (std::size_t later = index + 1; later < runs.size() && runs[later].row == run.row;
+         ++later) {
+      later_cells += runs[later].length;
+    }
+    // The row's blank end is only looked for where a clear could pay (not
+    // for a key's few cells).
+    if (clear_cost > 0 && run.length + later_cells > clear_cost) {
       const int blank = std::max(BlankFrom(next, run.row, depth_), run.column);
-      int spared = end - blank;
-      for (std::size_t later = index + 1; later < runs.size() && runs[later].row == run.row;
-           ++later) {
-        spared += runs[later].length;
-      }
-      if (blank <= std::min(end, kColumns) &&
-          spared > static_cast<int>(strings_.clear_to_end.size())) {
+      if (blank <= std::min(end, kColumns) && end - blank + later_cells > clear_cost) {
         clear_at = blank;
       }
     }
