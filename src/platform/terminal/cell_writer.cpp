@@ -2,27 +2,37 @@
 #include "platform/terminal/cell_writer.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace keylex {
 namespace {
 
-const std::string kNoString;
+// Appends `value` (0 to 999) in decimal, as terminfo's %d writes it.
+void AppendDecimal(int value, std::string& out) {
+  char digits[3];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 3);
+  while (count > 0) out += digits[--count];
+}
 
-// The column from which row `row` of `frame` holds, to its end, nothing but
-// spaces of one attribute without reverse video (whose cleared cells
-// terminals show unlike written ones); kColumns + 1 when its last cell is not
-// such.
-int BlankFrom(const Frame& frame, int row, ColourDepth depth) {
-  const auto& cells = frame[static_cast<std::size_t>(row - 1)];
+// Where a clear to the end of the row may start for the run of `row` from
+// `column` to before `end`: the first column from which the row holds, to its
+// end, nothing but spaces of one attribute without reverse video (whose
+// cleared cells terminals show unlike written ones), if that is within the
+// run or just after it; kColumns + 1 otherwise. Looks at the cells after the
+// run first, so that a run followed by text costs a look or two.
+int ClearFrom(const std::array<Cell, kColumns>& cells, int column, int end, ColourDepth depth) {
   const Cell last = cells[kColumns - 1];
   if (last.ch != ' ' || StyleFor(last.attr, depth).reverse) return kColumns + 1;
-  int column = kColumns;
-  while (column > 1) {
-    const Cell cell = cells[static_cast<std::size_t>(column - 2)];
-    if (cell.ch != ' ' || cell.attr != last.attr) break;
-    --column;
+  for (int at = end; at < kColumns; ++at) {
+    if (cells[static_cast<std::size_t>(at - 1)] != last) return kColumns + 1;
   }
-  return column;
+  int start = std::min(end, kColumns);
+  while (start > column && cells[static_cast<std::size_t>(start - 2)] == last) --start;
+  return start;
 }
 
 }  // namespace
@@ -37,19 +47,64 @@ void CellWriter::TakeCursesState(std::optional<std::pair<int, int>> cursor) {
   style_ = StyleFor(0x00, depth_);
 }
 
+std::optional<PlainMove> PlainMoveOf(std::string_view cup) {
+  // The literal text up to the next operator; "%%" is a literal '%'.
+  const auto literal = [&cup](std::string& text) {
+    while (!cup.empty()) {
+      if (cup.starts_with("%%")) {
+        text += '%';
+        cup.remove_prefix(2);
+      } else if (cup.front() == '%') {
+        return;
+      } else {
+        text += cup.front();
+        cup.remove_prefix(1);
+      }
+    }
+  };
+  const auto take = [&cup](std::string_view operators) {
+    if (!cup.starts_with(operators)) return false;
+    cup.remove_prefix(operators.size());
+    return true;
+  };
+  PlainMove move;
+  literal(move.before);
+  if (take("%i")) {
+    move.origin = 1;
+    literal(move.before);
+  }
+  if (!take("%p1%d")) return std::nullopt;
+  literal(move.between);
+  if (!take("%p2%d")) return std::nullopt;
+  literal(move.after);
+  if (!cup.empty()) return std::nullopt;
+  for (const std::string* text : {&move.before, &move.between, &move.after}) {
+    if (text->find("$<") != std::string::npos) return std::nullopt;  // padding
+  }
+  return move;
+}
+
 bool CellWriter::AppendMove(int row, int column, std::string& out) {
-  const std::string& move = Move(row, column);
-  if (move.empty()) return false;
-  out += move;
+  if (!AppendCup(row, column, out)) return false;
   at_.emplace(row, column);
   return true;
 }
 
-const std::string& CellWriter::Move(int row, int column) {
-  if (!strings_.move) return kNoString;
+bool CellWriter::AppendCup(int row, int column, std::string& out) {
+  if (const std::optional<PlainMove>& plain = strings_.plain_move) {
+    out += plain->before;
+    AppendDecimal(row - 1 + plain->origin, out);
+    out += plain->between;
+    AppendDecimal(column - 1 + plain->origin, out);
+    out += plain->after;
+    return true;
+  }
+  if (!strings_.move) return false;
   std::string& move = moves_[(row - 1) * kColumns + column - 1];
   if (move.empty()) move = strings_.move(row, column);
-  return move;
+  if (move.empty()) return false;
+  out += move;
+  return true;
 }
 
 bool CellWriter::AppendStyle(const CellStyle& from, const CellStyle& to, std::string& out) const {
@@ -85,34 +140,32 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
   std::optional<std::pair<int, int>> at = at_;
   CellStyle style = style_;
   int cleared_row = 0;  // a row cleared to its end: its later runs are done
+  const int clear_cost = static_cast<int>(strings_.clear_to_end.size());
+  int row_cells = 0;  // the cells of this run and of the row's later runs
   for (std::size_t index = 0; index < runs.size(); ++index) {
     const CellRun& run = runs[index];
+    if (index == 0 || runs[index - 1].row != run.row) {
+      row_cells = 0;
+      for (std::size_t later = index; later < runs.size() && runs[later].row == run.row; ++later) {
+        row_cells += runs[later].length;
+      }
+    }
+    row_cells -= run.length;  // now those of the later runs
     if (run.row == cleared_row) continue;
     const auto& row = next[static_cast<std::size_t>(run.row - 1)];
     const int end = run.column + run.length;
-    // Where the clear would start: within the run or just after it, and only
-    // where it spares more cells to write (of this run and the row's later
-    // ones) than the clear costs in bytes.
+    // A clear from within the run or just after it, only where it spares
+    // more cells to write (of this run and the row's later ones) than it
+    // costs in bytes.
     int clear_at = kColumns + 1;
-    const int clear_cost = static_cast<int>(strings_.clear_to_end.size());
-    int later_cells = 0;  // in the row's later runs
-    for (std::size_t later = index + 1; later < runs.size() && runs[later].row == run.row;
-         ++later) {
-      later_cells += runs[later].length;
-    }
-    // The row's blank end is only looked for where a clear could pay (not
-    // for a key's few cells).
-    if (clear_cost > 0 && run.length + later_cells > clear_cost) {
-      const int blank = std::max(BlankFrom(next, run.row, depth_), run.column);
-      if (blank <= std::min(end, kColumns) && end - blank + later_cells > clear_cost) {
-        clear_at = blank;
-      }
+    if (clear_cost > 0 && run.length + row_cells > clear_cost) {
+      const int blank = ClearFrom(row, run.column, end, depth_);
+      if (blank <= kColumns && end - blank + row_cells > clear_cost) clear_at = blank;
     }
     if (run.row == kRows && end == kColumns + 1 && clear_at > kColumns) return false;
-    if (at != std::pair<int, int>(run.row, run.column)) {
-      const std::string& move = Move(run.row, run.column);
-      if (move.empty()) return false;
-      bytes += move;
+    if (at != std::pair<int, int>(run.row, run.column) &&
+        !AppendCup(run.row, run.column, bytes)) {
+      return false;
     }
     int styled_attr = -1;  // the attribute `style` was last made from in this run
     for (int column = run.column; column < std::min(end, clear_at); ++column) {
@@ -154,9 +207,7 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
   if (!AppendStyle(style, StyleFor(0x00, depth_), bytes)) return false;
   style = StyleFor(0x00, depth_);
   if (cursor.visible && at != std::pair<int, int>(cursor.row, cursor.column)) {
-    const std::string& move = Move(cursor.row, cursor.column);
-    if (move.empty()) return false;
-    bytes += move;
+    if (!AppendCup(cursor.row, cursor.column, bytes)) return false;
     at.emplace(cursor.row, cursor.column);
   }
   out += bytes;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,6 +24,21 @@
 #include "platform/terminal/frame.h"
 
 namespace keylex {
+
+// A cup of the common form `before` row `between` column `after`, the two
+// numbers in decimal, counted from `origin` (1 where terminfo's %i adds one):
+// a move the writer formats itself, as tiparm would.
+struct PlainMove {
+  std::string before;
+  std::string between;
+  std::string after;
+  int origin = 0;
+  friend bool operator==(const PlainMove&, const PlainMove&) = default;
+};
+
+// The plain form of terminfo string `cup`; nullopt for any other (padding,
+// other operators or widths, the column before the row).
+std::optional<PlainMove> PlainMoveOf(std::string_view cup);
 
 // The terminal's strings, as sent (no padding); "" where it has none.
 struct CellStrings {
@@ -37,7 +53,10 @@ struct CellStrings {
   // default colours instead (no bce while colours are in use).
   std::string clear_to_end;
   // cup to a cell (rows and columns from 1); "" when the terminal has none.
+  // Used, and its strings kept, only where `plain_move` is not set.
   std::function<std::string(int row, int column)> move;
+  // cup in its plain form, when it has one.
+  std::optional<PlainMove> plain_move;
   // The bytes that show each code page 437 code in the current locale; ""
   // for a code that only curses can draw (an alternate-character-set glyph).
   // Never a control character.
@@ -73,13 +92,13 @@ class CellWriter {
  private:
   // Appends the change from the attributes of `from` to those of `to`.
   bool AppendStyle(const CellStyle& from, const CellStyle& to, std::string& out) const;
-  // The cached cup to (row, column).
-  const std::string& Move(int row, int column);
+  // Appends the cup to (row, column); false when there is none.
+  bool AppendCup(int row, int column, std::string& out);
 
   CellStrings strings_;
   ColourDepth depth_;
-  // By (row - 1) * kColumns + column - 1, made when first used: only the
-  // cells that updates reach.
+  // Without a plain cup, its strings by (row - 1) * kColumns + column - 1,
+  // made when first used: only the cells that updates reach.
   std::unordered_map<int, std::string> moves_;
   std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
   CellStyle style_;                        // the attributes and colour pair in effect

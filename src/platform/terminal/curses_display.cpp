@@ -168,6 +168,7 @@ std::optional<CellStrings> TerminalCellStrings(ColourDepth depth, const GlyphTab
   if (!HasPadding(el) && (depth == ColourDepth::kMonochrome || tigetflag("bce") > 0)) {
     strings.clear_to_end = el;
   }
+  strings.plain_move = PlainMoveOf(cup);
   strings.move = [cup](int row, int column) {
     const char* value = tiparm(cup.c_str(), row - 1, column - 1);
     return std::string(value != nullptr ? value : "");

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <term.h>
+
 namespace keylex {
 namespace {
 
@@ -180,6 +184,40 @@ TEST_F(CellWriterTest, CursesStateIsTakenAfterItsUpdates) {
   writer_.TakeCursesState(std::pair<int, int>(1, 3));
   Put(1, 3, "c");
   EXPECT_EQ(Update(), "<f7><b0>c<f0><b0>");
+}
+
+TEST(PlainMoveTest, WritesTheMovesTiparmMakesAndKnowsOnlyThePlainForm) {
+  struct Case {
+    const char* what;
+    std::string cup;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"rows and columns from 1", "\x1b[%i%p1%d;%p2%dH", true},
+      {"from 0", "\x1b[%p1%d;%p2%dH", true},
+      {"a literal percent sign", "%%\x1b[%i%p1%d;%p2%dH%%", true},
+      {"padded", "\x1b[%i%p1%d;%p2%dH$<5>", false},
+      {"characters offset by a space", "\x1b=%p1%' '%+%c%p2%' '%+%c", false},
+      {"two digits always", "\x1b[%i%p1%02d;%p2%02dH", false},
+      {"the column first", "\x1b[%i%p2%d;%p1%dH", false},
+      {"a parameter left over", "\x1b[%i%p1%d;%p2%d;%p1%dH", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<PlainMove> plain = PlainMoveOf(c.cup);
+    ASSERT_EQ(plain.has_value(), c.plain);
+    if (!plain) continue;
+    CellStrings strings;
+    strings.plain_move = plain;
+    CellWriter writer{strings, ColourDepth::kSixteen};
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        std::string out;
+        ASSERT_TRUE(writer.AppendMove(row, column, out));
+        ASSERT_EQ(out, tiparm(c.cup.c_str(), row - 1, column - 1)) << row << "," << column;
+      }
+    }
+  }
 }
 
 }  // namespace
