@@ -7,17 +7,6 @@
 namespace keylex {
 namespace {
 
-// Appends `value` (0 to 999) in decimal, as terminfo's %d writes it.
-void AppendDecimal(int value, std::string& out) {
-  char digits[3];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && count < 3);
-  while (count > 0) out += digits[--count];
-}
-
 // Where a clear to the end of the row may start for the run of `row` from
 // `column` to before `end`: the first column from which the row holds, to its
 // end, nothing but spaces of one attribute without reverse video (whose
@@ -39,6 +28,16 @@ int ClearFrom(const std::array<Cell, kColumns>& cells, int column, int end, Colo
 
 CellWriter::CellWriter(CellStrings strings, ColourDepth depth)
     : strings_(std::move(strings)), depth_(depth) {
+  if (const std::optional<PlainMove>& plain = strings_.plain_move) {
+    for (int row = 1; row <= kRows; ++row) {
+      cup_rows_[static_cast<std::size_t>(row - 1)] =
+          plain->before + std::to_string(row - 1 + plain->origin) + plain->between;
+    }
+    for (int column = 1; column <= kColumns; ++column) {
+      cup_columns_[static_cast<std::size_t>(column - 1)] =
+          std::to_string(column - 1 + plain->origin) + plain->after;
+    }
+  }
   TakeCursesState(std::nullopt);
 }
 
@@ -91,12 +90,9 @@ bool CellWriter::AppendMove(int row, int column, std::string& out) {
 }
 
 bool CellWriter::AppendCup(int row, int column, std::string& out) {
-  if (const std::optional<PlainMove>& plain = strings_.plain_move) {
-    out += plain->before;
-    AppendDecimal(row - 1 + plain->origin, out);
-    out += plain->between;
-    AppendDecimal(column - 1 + plain->origin, out);
-    out += plain->after;
+  if (strings_.plain_move) {
+    out += cup_rows_[static_cast<std::size_t>(row - 1)];
+    out += cup_columns_[static_cast<std::size_t>(column - 1)];
     return true;
   }
   if (!strings_.move) return false;
@@ -141,26 +137,24 @@ bool CellWriter::Write(const Frame& next, const std::vector<CellRun>& runs,
   CellStyle style = style_;
   int cleared_row = 0;  // a row cleared to its end: its later runs are done
   const int clear_cost = static_cast<int>(strings_.clear_to_end.size());
-  int row_cells = 0;  // the cells of this run and of the row's later runs
   for (std::size_t index = 0; index < runs.size(); ++index) {
     const CellRun& run = runs[index];
-    if (index == 0 || runs[index - 1].row != run.row) {
-      row_cells = 0;
-      for (std::size_t later = index; later < runs.size() && runs[later].row == run.row; ++later) {
-        row_cells += runs[later].length;
-      }
-    }
-    row_cells -= run.length;  // now those of the later runs
     if (run.row == cleared_row) continue;
     const auto& row = next[static_cast<std::size_t>(run.row - 1)];
     const int end = run.column + run.length;
     // A clear from within the run or just after it, only where it spares
     // more cells to write (of this run and the row's later ones) than it
-    // costs in bytes.
+    // costs in bytes. A key's few cells, one run to a row, are not looked at.
     int clear_at = kColumns + 1;
-    if (clear_cost > 0 && run.length + row_cells > clear_cost) {
+    const bool row_goes_on = index + 1 < runs.size() && runs[index + 1].row == run.row;
+    if (clear_cost > 0 && (run.length > clear_cost || row_goes_on)) {
+      int later_cells = 0;  // in the row's later runs
+      for (std::size_t later = index + 1; later < runs.size() && runs[later].row == run.row;
+           ++later) {
+        later_cells += runs[later].length;
+      }
       const int blank = ClearFrom(row, run.column, end, depth_);
-      if (blank <= kColumns && end - blank + row_cells > clear_cost) clear_at = blank;
+      if (blank <= kColumns && end - blank + later_cells > clear_cost) clear_at = blank;
     }
     if (run.row == kRows && end == kColumns + 1 && clear_at > kColumns) return false;
     if (at != std::pair<int, int>(run.row, run.column) &&

@@ -97,8 +97,12 @@ class CellWriter {
 
   CellStrings strings_;
   ColourDepth depth_;
-  // Without a plain cup, its strings by (row - 1) * kColumns + column - 1,
-  // made when first used: only the cells that updates reach.
+  // With a plain cup, a move is the text of its row (up to the column's
+  // number) and that of its column (from there on), made once.
+  std::array<std::string, kRows> cup_rows_;
+  std::array<std::string, kColumns> cup_columns_;
+  // Without one, cup's strings by (row - 1) * kColumns + column - 1, made
+  // when first used: only the cells that updates reach.
   std::unordered_map<int, std::string> moves_;
   std::optional<std::pair<int, int>> at_;  // where the cursor is: row, column (never pending)
   CellStyle style_;                        // the attributes and colour pair in effect
