@@ -91,6 +91,7 @@ bool CellWriter::AppendMove(int row, int column, std::string& out) {
 
 bool CellWriter::AppendCup(int row, int column, std::string& out) {
   if (strings_.plain_move) {
+    if (row < 1 || row > kRows || column < 1 || column > kColumns) return false;
     out += cup_rows_[static_cast<std::size_t>(row - 1)];
     out += cup_columns_[static_cast<std::size_t>(column - 1)];
     return true;

@@ -82,7 +82,8 @@ class CellWriter {
              std::string& out);
 
   // Appends the move of the cursor to (row, column); false when the
-  // terminal has no cup.
+  // terminal has no cup, or has the plain form and the cell is off the
+  // 80x25 screen.
   bool AppendMove(int row, int column, std::string& out);
 
   // What curses leaves after each of its updates: no attributes, the colours
