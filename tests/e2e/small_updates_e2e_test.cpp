@@ -141,7 +141,7 @@ TEST_P(SmallUpdatesE2eTest, KeySelectionAndTheMenuAfterItLookAsRedrawn) {
   };
   press({6, 7, 7, 8, 8, 8, 9, 10, 10, 10, 10, 6});
   ExpectSameAsARedraw("the key selection screen after twelve presses");
-  // A new screen, drawn by curses, over what small updates left.
+  // A new screen, written over what the key presses left.
   press({9, 9, 8, 7});
   session_.Send("\r");
   ASSERT_TRUE(WaitForMenu(session_));

@@ -1,7 +1,7 @@
-// Tests for the display's own writing of small updates, on a terminal whose
+// Tests for the display's own writing of updates, on a terminal whose
 // strings are readable tokens: which moves, attributes, colours and glyphs
 // an update sends, what the writer remembers between updates, and the
-// updates it leaves to curses.
+// updates it leaves to curses; and the moves of a plain cup against tiparm's.
 #include "platform/terminal/cell_writer.h"
 
 #include <gtest/gtest.h>
