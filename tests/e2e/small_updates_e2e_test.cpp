@@ -1,7 +1,8 @@
-// The display writes small updates itself and leaves large ones to curses:
-// under each terminal family's TERM, what the terminal shows after many small
-// updates, and after a large one that follows them, must be cell for cell
-// what a full redraw of the same screen shows.
+// The display writes its updates itself after curses' first draw: under each
+// terminal family's TERM, what the terminal shows after many small updates,
+// after large ones (a new screen, a title frame) and after curses' own draws
+// between them, must be cell for cell what a full redraw of the same screen
+// shows.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,21 +32,49 @@ std::string FormedWord(const std::array<int, 10>& slots) {
 
 bool Blank(const Cell& cell) { return cell.chars.empty() || cell.chars == U" "; }
 
+// The title's logo, drawn in a new colour each frame.
+constexpr int kLogoFirstRow = 7;
+constexpr int kLogoLastRow = 14;
+
+// The foreground and bold of the logo's first cell that is not blank.
+std::string LogoColour(const Screen& screen) {
+  for (int row = kLogoFirstRow; row <= kLogoLastRow; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const Cell& cell = screen.At(row, column);
+      if (!Blank(cell)) return Describe(cell.foreground) + (cell.bold ? " bold" : "");
+    }
+  }
+  return "";
+}
+
 // The cells in which two screens differ, "" when none: a blank by its
 // background alone (its foreground shows nowhere), any other cell by its
-// character, colours and attributes; and the cursor.
-std::string Differences(const Screen& drawn, const Screen& redrawn) {
+// character, colours and attributes; and the cursor. With `logo_cycles`, the
+// logo's foreground and bold are left out (the redraw shows a later frame),
+// but every drawn logo cell must have the same ones.
+std::string Differences(const Screen& drawn, const Screen& redrawn, bool logo_cycles = false) {
   std::string out;
   int differing = 0;
+  const Cell* logo = nullptr;  // the first drawn logo cell that is not blank
   for (int row = 1; row <= drawn.rows(); ++row) {
     for (int column = 1; column <= drawn.columns(); ++column) {
       const Cell& a = drawn.At(row, column);
       const Cell& b = redrawn.At(row, column);
+      const bool in_logo = logo_cycles && row >= kLogoFirstRow && row <= kLogoLastRow;
+      if (in_logo && !Blank(a)) {
+        if (logo == nullptr) logo = &a;
+        if (a.foreground != logo->foreground || a.bold != logo->bold) {
+          out += "(" + std::to_string(row) + "," + std::to_string(column) +
+                 "): a logo cell in fg " + Describe(a.foreground) + " against fg " +
+                 Describe(logo->foreground) + "\n";
+        }
+      }
       const bool same = Blank(a) && Blank(b)
                             ? a.background == b.background && a.reverse == b.reverse
-                            : a.chars == b.chars && a.foreground == b.foreground &&
-                                  a.background == b.background && a.bold == b.bold &&
-                                  a.blink == b.blink && a.reverse == b.reverse;
+                            : a.chars == b.chars &&
+                                  (in_logo || (a.foreground == b.foreground && a.bold == b.bold)) &&
+                                  a.background == b.background && a.blink == b.blink &&
+                                  a.reverse == b.reverse;
       if (same) continue;
       if (++differing <= 5) {
         out += "(" + std::to_string(row) + "," + std::to_string(column) + "): '" +
@@ -80,7 +109,7 @@ class SmallUpdatesE2eTest : public ::testing::TestWithParam<std::string_view> {
   // The screen as it stands, then the same screen drawn afresh: the terminal
   // is shrunk (the program shows its size notice) and set back, which makes
   // the program clear it and draw every cell.
-  void ExpectSameAsARedraw(std::string_view what) {
+  void ExpectSameAsARedraw(std::string_view what, bool logo_cycles = false) {
     SCOPED_TRACE(std::string(what));
     ASSERT_TRUE(session_.WaitSettled(Millis(100)));
     const Screen drawn = session_.Snapshot();
@@ -90,7 +119,7 @@ class SmallUpdatesE2eTest : public ::testing::TestWithParam<std::string_view> {
     ASSERT_TRUE(session_.WaitUntil([](const Screen& s) { return !ShowsNotice(s); }, kScreenTimeout,
                                    "the screen again"));
     ASSERT_TRUE(session_.WaitSettled(Millis(100)));
-    EXPECT_EQ(Differences(drawn, session_.Snapshot()), "");
+    EXPECT_EQ(Differences(drawn, session_.Snapshot(), logo_cycles), "");
   }
 
   TerminalSession session_{ProgramUnder(std::string(GetParam()))};
@@ -112,11 +141,27 @@ TEST_P(SmallUpdatesE2eTest, KeySelectionAndTheMenuAfterItLookAsRedrawn) {
   };
   press({6, 7, 7, 8, 8, 8, 9, 10, 10, 10, 10, 6});
   ExpectSameAsARedraw("the key selection screen after twelve presses");
-  // A new screen, drawn by curses, over what small updates left.
+  // A new screen, written over what the key presses left.
   press({9, 9, 8, 7});
   session_.Send("\r");
   ASSERT_TRUE(WaitForMenu(session_));
   ExpectSameAsARedraw("the menu after the key selection screen");
+}
+
+TEST_P(SmallUpdatesE2eTest, TitleFramesAndTheMenuAfterThemLookAsRedrawn) {
+  ASSERT_TRUE(session_.WaitForText(24, 30, "Press a key to begin...", kScreenTimeout));
+  // The first frame, and the first after each redraw, are curses' draws;
+  // each frame after those is written by the display.
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::string shown = LogoColour(session_.Snapshot());
+    ASSERT_TRUE(session_.WaitUntil(
+        [&shown](const Screen& s) { return LogoColour(s) != shown; }, kScreenTimeout,
+        "the next title frame"));
+    ExpectSameAsARedraw("a title frame " + std::to_string(frame), /*logo_cycles=*/true);
+  }
+  session_.Send("x");
+  ASSERT_TRUE(WaitForMenu(session_));
+  ExpectSameAsARedraw("the menu after the title");
 }
 
 TEST_P(SmallUpdatesE2eTest, AnEditedLineLooksAsRedrawn) {

@@ -119,22 +119,11 @@ bool HasEntry(const std::string& name, int fd) {
   return true;
 }
 
-// Updates of at most this many cells are written by the display itself (a
-// key's change: a word, a typed character); larger ones, such as a new
-// screen, by curses, whose clears to the end of the line cost fewer bytes.
-constexpr int kWrittenCells = 80;
-
-int CellsIn(const std::vector<CellRun>& runs) {
-  int cells = 0;
-  for (const CellRun& run : runs) cells += run.length;
-  return cells;
-}
-
 bool HasPadding(const std::string& capability) {
   return capability.find("$<") != std::string::npos;
 }
 
-// The strings the display writes small updates with, for the terminal curses
+// The strings the display writes its updates with, for the terminal curses
 // has loaded at colour depth `depth`; nullopt when it cannot write them as
 // curses would: a string it lacks or pads, attributes that move with the
 // cursor (no msgr) or take cells of their own (xmc), or colours that exclude
@@ -174,6 +163,12 @@ std::optional<CellStrings> TerminalCellStrings(ColourDepth depth, const GlyphTab
       strings.background[static_cast<std::size_t>(colour)] = value;
     }
   }
+  // A clear without bce leaves the terminal's own background, not the pair's.
+  const std::string el = StringCapability("el");
+  if (!HasPadding(el) && (depth == ColourDepth::kMonochrome || tigetflag("bce") > 0)) {
+    strings.clear_to_end = el;
+  }
+  strings.plain_move = PlainMoveOf(cup);
   strings.move = [cup](int row, int column) {
     const char* value = tiparm(cup.c_str(), row - 1, column - 1);
     return std::string(value != nullptr ? value : "");
@@ -234,8 +229,9 @@ struct CursesDisplay::State {
 
   Frame shown = {};  // what the terminal shows in the 80x25 area
   bool shown_valid = false;
-  // Small updates are written by `writer` (null when the terminal's strings
-  // do not allow it), without curses. `curses_shown` is what curses last drew
+  // Updates after curses' first draw are written by `writer` (null when the
+  // terminal's strings do not allow it), without curses, unless it refuses
+  // one. `curses_shown` is what curses last drew
   // (its own idea of the screen); while `written` is set the terminal shows
   // `shown` instead, and curses is told so before it draws again (SyncCurses).
   std::optional<CellWriter> writer;
@@ -439,7 +435,7 @@ void CursesDisplay::Draw(Clock::time_point now) {
   const CursorView& cursor = s.cursor;
   // curses leaves the cursor at the console's cursor when it is shown; when
   // it is hidden, wherever its last write ended, except where the display
-  // writes small updates itself: it has to know where curses believes the
+  // writes updates itself: it has to know where curses believes the
   // cursor to be (SyncCurses), so curses leaves it at the top left.
   std::optional<std::pair<int, int>> left_at;
   if (cursor.visible) {
@@ -466,7 +462,7 @@ void CursesDisplay::Draw(Clock::time_point now) {
 
 bool CursesDisplay::DrawWritten(const Frame& next, const std::vector<CellRun>& runs) {
   State& s = *state_;
-  if (!s.writer || CellsIn(runs) > kWrittenCells) return false;
+  if (!s.writer) return false;
   std::string bytes;
   if (!s.writer->Write(next, runs, s.cursor, bytes)) return false;
   s.shown = next;

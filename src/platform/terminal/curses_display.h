@@ -47,7 +47,7 @@ class CursesDisplay : public Display, public ScreenEvents {
  private:
   struct State;
   void Draw(Clock::time_point now);
-  // Writes a small update itself (CellWriter), without curses' update.
+  // Writes an update itself (CellWriter), without curses' update.
   // Returns false, having sent nothing, when curses is to draw it.
   bool DrawWritten(const Frame& next, const std::vector<CellRun>& runs);
   // Makes curses' idea of the terminal (its screen, cursor and attributes)

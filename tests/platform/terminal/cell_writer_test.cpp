@@ -1,13 +1,17 @@
-// Tests for the display's own writing of small updates, on a terminal whose
+// Tests for the display's own writing of updates, on a terminal whose
 // strings are readable tokens: which moves, attributes, colours and glyphs
 // an update sends, what the writer remembers between updates, and the
-// updates it leaves to curses.
+// updates it leaves to curses; and the moves of a plain cup against tiparm's.
 #include "platform/terminal/cell_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <term.h>
 
 namespace keylex {
 namespace {
@@ -18,6 +22,7 @@ CellStrings TokenStrings() {
   strings.bold = "<B>";
   strings.blink = "<K>";
   strings.reverse = "<R>";
+  strings.clear_to_end = "<E>";
   for (int colour = 0; colour < 16; ++colour) {
     strings.foreground[colour] = "<f" + std::to_string(colour) + ">";
   }
@@ -96,6 +101,47 @@ TEST_F(CellWriterTest, AfterColumn80TheNextRunIsMovedTo) {
   EXPECT_EQ(Update(), "<2,79><f7><b0>ab<3,1>c<f0><b0>");
 }
 
+TEST_F(CellWriterTest, ARowBlankToItsEndIsClearedInItsColours) {
+  struct Case {
+    const char* what;
+    int row;
+    std::string text;      // at column 1, in yellow on blue
+    std::uint8_t blanks;   // the attribute of the spaces after it to column 80
+    std::string expected;  // the update from "hello" in yellow on blue, then grey spaces
+  };
+  const Case cases[] = {
+      {"from within the run", 2, "hi", 0x1E, "<2,2><f11><b4>i<E><f0><b0>"},
+      {"the bottom row, whose clear cannot scroll", 25, "hi", 0x1E, "<25,2><f11><b4>i<E><f0><b0>"},
+      {"in the spaces' own colours", 2, "hi", 0x40, "<2,2><f11><b4>i<f0><b1><E><f0><b0>"},
+      {"not where the spaces are no longer than the clear", 2, std::string(77, 'x'), 0x1E,
+       "<2,1><f11><b4>" + std::string(77, 'x') + "   <f0><b0>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int column = 1; column <= kColumns; ++column) {
+      shown_[c.row - 1][column - 1] = Cell{' ', 0x07};
+      next_[c.row - 1][column - 1] = Cell{' ', c.blanks};
+    }
+    for (std::size_t i = 0; i < 5; ++i) shown_[c.row - 1][i] = Cell{std::uint8_t("hello"[i]), 0x1E};
+    Put(c.row, 1, c.text, 0x1E);
+    writer_.TakeCursesState(std::nullopt);
+    EXPECT_EQ(Update(), c.expected);
+    shown_ = {};
+    next_ = {};
+  }
+  // The clear takes the row's later runs with it: its cells need no move.
+  for (int column = 1; column <= kColumns; ++column) {
+    shown_[2][column - 1] = Cell{' ', 0x07};
+    next_[2][column - 1] = Cell{' ', 0x07};
+  }
+  Put(3, 40, "zzzz");
+  shown_ = next_;
+  Put(3, 1, "hello", 0x1E);
+  Put(3, 40, "    ");
+  writer_.TakeCursesState(std::nullopt);
+  EXPECT_EQ(Update(), "<3,1><f11><b4>hello<f7><b0><E><f0><b0>");
+}
+
 TEST_F(CellWriterTest, LeavesToCursesWhatItCannotWrite) {
   struct Case {
     const char* what;
@@ -138,6 +184,40 @@ TEST_F(CellWriterTest, CursesStateIsTakenAfterItsUpdates) {
   writer_.TakeCursesState(std::pair<int, int>(1, 3));
   Put(1, 3, "c");
   EXPECT_EQ(Update(), "<f7><b0>c<f0><b0>");
+}
+
+TEST(PlainMoveTest, WritesTheMovesTiparmMakesAndKnowsOnlyThePlainForm) {
+  struct Case {
+    const char* what;
+    std::string cup;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"rows and columns from 1", "\x1b[%i%p1%d;%p2%dH", true},
+      {"from 0", "\x1b[%p1%d;%p2%dH", true},
+      {"a literal percent sign", "%%\x1b[%i%p1%d;%p2%dH%%", true},
+      {"padded", "\x1b[%i%p1%d;%p2%dH$<5>", false},
+      {"characters offset by a space", "\x1b=%p1%' '%+%c%p2%' '%+%c", false},
+      {"two digits always", "\x1b[%i%p1%02d;%p2%02dH", false},
+      {"the column first", "\x1b[%i%p2%d;%p1%dH", false},
+      {"a parameter left over", "\x1b[%i%p1%d;%p2%d;%p1%dH", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<PlainMove> plain = PlainMoveOf(c.cup);
+    ASSERT_EQ(plain.has_value(), c.plain);
+    if (!plain) continue;
+    CellStrings strings;
+    strings.plain_move = plain;
+    CellWriter writer{strings, ColourDepth::kSixteen};
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        std::string out;
+        ASSERT_TRUE(writer.AppendMove(row, column, out));
+        ASSERT_EQ(out, tiparm(c.cup.c_str(), row - 1, column - 1)) << row << "," << column;
+      }
+    }
+  }
 }
 
 }  // namespace
