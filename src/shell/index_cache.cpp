@@ -138,6 +138,13 @@ class Stamps {
   int error_;
 };
 
+// The user whose files the cache keeps and whose folders it makes files in:
+// asked of the system once a process, not at each check.
+uid_t User() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 // The longest cache folder used: its files' paths must stay within PATH_MAX.
 constexpr std::size_t kLongestFolder = PATH_MAX - 64;
 
@@ -145,7 +152,7 @@ constexpr std::size_t kLongestFolder = PATH_MAX - 64;
 // user's, or a shared one whose sticky bit keeps each user's own (/tmp).
 bool MayMakeIn(int fd) {
   struct stat info;
-  return fstat(fd, &info) == 0 && (info.st_uid == geteuid() || (info.st_mode & S_ISVTX) != 0);
+  return fstat(fd, &info) == 0 && (info.st_uid == User() || (info.st_mode & S_ISVTX) != 0);
 }
 
 // Opens `folder`, the last folder of it without following a link, making
@@ -239,7 +246,7 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
   if (fd < 0) return nullptr;
   struct stat info;
   void* bytes = MAP_FAILED;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == User() &&
       info.st_size > 0) {
     size = static_cast<std::size_t>(info.st_size);
     // A file checked at once is read whole: its pages are better read
@@ -363,7 +370,7 @@ int IndexCache::Folder(bool make) {
   if (folder_fd_ < 0) {
     const int fd = OpenFolder(folder_.path, folder_.existing, make);
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == User() &&
         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
       folder_fd_ = fd;
     } else if (fd >= 0) {
@@ -540,7 +547,7 @@ void IndexCache::Tidy(std::string_view kept) {
     struct stat info;
     if ((!temporary && !IsIndexName(name, false)) ||
         fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        !S_ISREG(info.st_mode) || info.st_uid != User()) {
       continue;
     }
     if (temporary && now - info.st_mtim.tv_sec > kStaleSeconds) {
