@@ -45,12 +45,12 @@ class Stamps {
   Stamps(const Stamps&) = delete;
   Stamps& operator=(const Stamps&) = delete;
 
-  // Room for a line's text before its path.
+  // Room for the folder's line.
   using Line = std::array<char, 128>;
 
   // The folder's line ("scowl -\n" for a folder that is not there; after a
-  // stamp the lists' lines follow without a line end), written in `line`;
-  // empty when it is something else.
+  // stamp the lists' records follow without a line end), written in
+  // `line`; empty when it is something else.
   std::string_view FolderLine(Line& line) const {
     static constexpr std::string_view kMissing = "scowl -\n", kStart = "scowl ";
     struct stat info;
@@ -61,10 +61,25 @@ class Stamps {
     return {line.data(), static_cast<std::size_t>(end - line.data())};
   }
 
-  // The start of the line of list `path` of `level`, "list LEVEL STAMP "
-  // (the path and a line end follow it), written in `line`; empty when the
-  // list is not a regular file, or its path cannot stand in a line.
-  std::string_view ListLine(int level, std::string_view path, Line& line) const {
+  // A list's stamp as the key holds it: a record of fixed size, in the
+  // machine's byte order (the index file's header names it), followed by
+  // the list's path. Compared whole with the stored one, it needs neither
+  // writing as text nor reading back.
+  struct ListRecord {
+    std::uint32_t level;
+    std::uint32_t path_size;
+    std::uint64_t size;
+    std::int64_t seconds;
+    std::int64_t nanoseconds;
+    std::uint64_t inode;
+    std::uint64_t device;
+  };
+  static_assert(sizeof(ListRecord) == 48, "no padding between the fields");
+
+  // The record of list `path` of `level` (its path follows it in the key),
+  // written in `record`; false when the list is not a regular file, or its
+  // path cannot stand in the key.
+  bool ListStamp(int level, std::string_view path, ListRecord& record) const {
     struct stat info;
     const std::string_view name = path.substr(std::min(path.size(), folder_.size()));
     const bool inside = fd_ >= 0 && path.starts_with(folder_) && !name.empty() &&
@@ -78,16 +93,15 @@ class Stamps {
     } else {
       done = stat(std::string(path).c_str(), &info);
     }
-    if (done != 0 || !S_ISREG(info.st_mode) || path.find('\n') != std::string_view::npos) {
-      return {};
-    }
-    char* const start = line.data();
-    std::memcpy(start, "list ", 5);
-    char* end = Number(static_cast<unsigned long long>(level), start + 5);
-    *end++ = ' ';
-    end = Add(info, end);
-    *end++ = ' ';
-    return {start, static_cast<std::size_t>(end - start)};
+    if (done != 0 || !S_ISREG(info.st_mode) || path.size() > PATH_MAX) return false;
+    record = {static_cast<std::uint32_t>(level),
+              static_cast<std::uint32_t>(path.size()),
+              static_cast<std::uint64_t>(info.st_size),
+              static_cast<std::int64_t>(info.st_mtim.tv_sec),
+              static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+              static_cast<std::uint64_t>(info.st_ino),
+              static_cast<std::uint64_t>(info.st_dev)};
+    return true;
   }
 
   // Appends the folder's line to `key`; false when it is neither a folder
@@ -99,15 +113,13 @@ class Stamps {
     return !text.empty();
   }
 
-  // Appends the line of list `path` of `level` to `key`; false when
-  // ListLine() has none.
+  // Appends the record of list `path` of `level` and its path to `key`;
+  // false when ListStamp() has none.
   bool AddList(int level, std::string_view path, std::string& key) const {
-    Line line;
-    const std::string_view text = ListLine(level, path, line);
-    if (text.empty()) return false;
-    key += text;
+    ListRecord record;
+    if (!ListStamp(level, path, record)) return false;
+    key.append(reinterpret_cast<const char*>(&record), sizeof record);
     key += path;
-    key += '\n';
     return true;
   }
 
@@ -138,6 +150,13 @@ class Stamps {
   int error_;
 };
 
+// The user whose files the cache keeps and whose folders it makes files in:
+// asked of the system once a process, not at each check.
+uid_t User() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 // The longest cache folder used: its files' paths must stay within PATH_MAX.
 constexpr std::size_t kLongestFolder = PATH_MAX - 64;
 
@@ -145,7 +164,7 @@ constexpr std::size_t kLongestFolder = PATH_MAX - 64;
 // user's, or a shared one whose sticky bit keeps each user's own (/tmp).
 bool MayMakeIn(int fd) {
   struct stat info;
-  return fstat(fd, &info) == 0 && (info.st_uid == geteuid() || (info.st_mode & S_ISVTX) != 0);
+  return fstat(fd, &info) == 0 && (info.st_uid == User() || (info.st_mode & S_ISVTX) != 0);
 }
 
 // Opens `folder`, the last folder of it without following a link, making
@@ -239,7 +258,7 @@ std::shared_ptr<const std::byte> Map(int folder_fd, const std::string& name,
   if (fd < 0) return nullptr;
   struct stat info;
   void* bytes = MAP_FAILED;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == User() &&
       info.st_size > 0) {
     size = static_cast<std::size_t>(info.st_size);
     // A file checked at once is read whole: its pages are better read
@@ -363,7 +382,7 @@ int IndexCache::Folder(bool make) {
   if (folder_fd_ < 0) {
     const int fd = OpenFolder(folder_.path, folder_.existing, make);
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == User() &&
         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
       folder_fd_ = fd;
     } else if (fd >= 0) {
@@ -408,22 +427,22 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
     constexpr std::size_t kListsReserved = 64;
     chosen.reserve(kListsReserved);
     while (!rest.empty()) {
-      const std::size_t end = rest.find('\n');
-      if (end == std::string_view::npos || !rest.starts_with("list ")) return std::nullopt;
-      const std::string_view line = rest.substr(0, end);
-      // "list LEVEL SIZE MTIME INODE DEVICE PATH"
-      std::size_t at = 0;
-      for (int field = 0; field < 6 && at != std::string_view::npos; ++field) {
-        at = line.find(' ', at + 1);
+      // A list's record, then its path: the record as its stamp is now,
+      // made from the level and path stored, must be the stored one.
+      Stamps::ListRecord stored_record, record;
+      if (rest.size() < sizeof stored_record) return std::nullopt;
+      std::memcpy(&stored_record, rest.data(), sizeof stored_record);
+      if (stored_record.path_size > rest.size() - sizeof stored_record ||
+          stored_record.level > static_cast<std::uint32_t>(INT_MAX)) {
+        return std::nullopt;
       }
-      if (at == std::string_view::npos) return std::nullopt;
-      const std::string_view path = line.substr(at + 1);
-      int level = 0;
-      std::from_chars(line.data() + 5, line.data() + line.size(), level);
-      // The line up to its path as the list's stamp writes it now, then the
-      // path and its line end.
-      if (!take(stamps.ListLine(level, path, now))) return std::nullopt;
-      rest.remove_prefix(path.size() + 1);
+      const std::string_view path = rest.substr(sizeof stored_record, stored_record.path_size);
+      const int level = static_cast<int>(stored_record.level);
+      if (!stamps.ListStamp(level, path, record) ||
+          std::memcmp(&record, rest.data(), sizeof record) != 0) {
+        return std::nullopt;
+      }
+      rest.remove_prefix(sizeof record + path.size());
       chosen.push_back({std::string(path), level, ""});
     }
     // The plain list, which a run without scowl reads, answers no --level.
@@ -540,7 +559,7 @@ void IndexCache::Tidy(std::string_view kept) {
     struct stat info;
     if ((!temporary && !IsIndexName(name, false)) ||
         fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        !S_ISREG(info.st_mode) || info.st_uid != User()) {
       continue;
     }
     if (temporary && now - info.st_mtim.tv_sec > kStaleSeconds) {

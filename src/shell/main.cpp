@@ -1,6 +1,7 @@
 // The entry point: with arguments, the command line; with none, the
 // full-screen program.
 #include <fcntl.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,21 @@ namespace {
 // Whether descriptor `fd` is open.
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
+// Marks each of `fds` that is closed -1; whether one was. One poll() asks
+// of all three at once (a descriptor that is not open comes back POLLNVAL),
+// where a run would otherwise make a system call for each; should poll()
+// fail, each is asked in turn.
+bool MarkClosed(int* const (&fds)[3]) {
+  pollfd asked[3];
+  for (int i = 0; i < 3; ++i) asked[i] = {*fds[i], 0, 0};
+  const bool polled = poll(asked, 3, 0) >= 0;
+  bool closed = false;
+  for (int i = 0; i < 3; ++i) {
+    if (polled ? (asked[i].revents & POLLNVAL) != 0 : !IsOpen(*fds[i])) *fds[i] = -1, closed = true;
+  }
+  return closed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,10 +43,7 @@ int main(int argc, char** argv) {
   // must not pass for a success): it is told which were closed before they
   // are reopened.
   keylex::CommandStreams streams;
-  bool closed = false;
-  for (int* fd : {&streams.in, &streams.out, &streams.err}) {
-    if (!IsOpen(*fd)) *fd = -1, closed = true;
-  }
+  const bool closed = MarkClosed({&streams.in, &streams.out, &streams.err});
   // Before anything opens a file: a closed 0, 1 or 2 would otherwise be
   // taken by the first descriptor opened (the signal pipe, the terminal).
   // (When none is closed there is nothing to reopen, and no need to ask
