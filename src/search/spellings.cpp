@@ -730,13 +730,18 @@ class Ranker {
     return best;
   }
 
-  // Source `index` of `state`, in the order of their best paths.
+  // Source `index` of `state`, in the order of their best paths. Most calls
+  // find it in its place already; the passes that put it there are kept
+  // out of line.
   const Source& SourceAt(int state, int index) {
+    if (w_.ordered[state] <= index) [[unlikely]] OrderUpTo(state, index);
+    return w_.sources[w_.begin[state] + index];
+  }
+  [[gnu::noinline]] void OrderUpTo(int state, int index) {
     while (w_.ordered[state] <= index) {
       w_.following[state] = PutBestFirst(state, w_.begin[state] + w_.ordered[state]);
       ++w_.ordered[state];
     }
-    return w_.sources[w_.begin[state] + index];
   }
 
   // The rank of the best path through source `index` of `state` (there must
