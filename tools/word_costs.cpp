@@ -27,12 +27,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <atomic>
 #include <thread>
 #include <tuple>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -89,8 +91,8 @@ std::unordered_set<std::string> ListWords(const std::filesystem::path& folder) {
 // CDC, USA), as a cost: -ln of its share, in hundredths of a nat, one added
 // to every count. What prices an initialism no list holds.
 constexpr int kLetterLevel = 70;
-std::vector<int> InitialismLetterCosts(const std::filesystem::path& folder) {
-  std::vector<double> counts(26, 1.0);
+std::vector<std::string> ListInitialisms(const std::filesystem::path& folder) {
+  std::vector<std::string> initialisms;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
     if (!file.is_regular_file()) continue;
     const std::string name = file.path().filename().string();
@@ -109,8 +111,16 @@ std::vector<int> InitialismLetterCosts(const std::filesystem::path& folder) {
           !std::all_of(line.begin(), line.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
         continue;
       }
-      for (const char c : line) counts[static_cast<std::size_t>(c - 'A')] += 1;
+      initialisms.push_back(line);
     }
+  }
+  return initialisms;
+}
+
+std::vector<int> InitialismLetterCosts(const std::vector<std::string>& initialisms) {
+  std::vector<double> counts(26, 1.0);
+  for (const std::string& initialism : initialisms) {
+    for (const char c : initialism) counts[static_cast<std::size_t>(c - 'A')] += 1;
   }
   double total = 0;
   for (const double n : counts) total += n;
@@ -231,6 +241,34 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
+  // How the model prices letters said one by one, as its transcripts write
+  // an initialism (I B M, C D C): each letter's own cost, the cost of each
+  // after each, and of each after each two, with the model's backoff. The
+  // chain of an initialism's letters is how often people say it.
+  std::vector<int> letter_chain;
+  {
+    int letter_wids[26];
+    for (int c = 0; c < 26; ++c) letter_wids[c] = ngram_wid(model, std::string(1, 'a' + c).c_str());
+    const auto cost_after = [&](int letter, std::initializer_list<int> before) {
+      int history[2];
+      int n = 0;
+      for (const int b : before) history[n++] = letter_wids[b];
+      // The history is the nearest letter first.
+      std::reverse(history, history + n);
+      if (letter_wids[letter] == ngram_unknown_wid(model)) return 2550;
+      int used = 0;
+      return Cost(log10_of(ngram_ng_score(model, letter_wids[letter], history, n, &used)));
+    };
+    for (int a = 0; a < 26; ++a) letter_chain.push_back(cost_after(a, {}));
+    for (int a = 0; a < 26; ++a) {
+      for (int b = 0; b < 26; ++b) letter_chain.push_back(cost_after(b, {a}));
+    }
+    for (int a = 0; a < 26; ++a) {
+      for (int b = 0; b < 26; ++b) {
+        for (int c = 0; c < 26; ++c) letter_chain.push_back(cost_after(c, {a, b}));
+      }
+    }
+  }
   ngram_model_free(model);
   logmath_free(lmath);
   // The likeliest pairs as phrases (the cost of both words together) are
@@ -316,9 +354,35 @@ int main(int argc, char** argv) {
   list("std::uint16_t", "kPairSeconds", seconds);
   list("std::uint8_t", "kPairGains", scaled(pair_gains, 8));
   // The letters' costs in initialisms (a flat cost each without a folder).
+  const std::vector<std::string> initialisms =
+      argc == 4 ? ListInitialisms(argv[3]) : std::vector<std::string>();
   const std::vector<int> letters =
-      argc == 4 ? InitialismLetterCosts(argv[3]) : std::vector<int>(26, 326);
+      argc == 4 ? InitialismLetterCosts(initialisms) : std::vector<int>(26, 326);
   list("std::uint16_t", "kInitialismLetterCosts", letters);
+  // The letters said one by one, in tens: 26 letters alone, then 26 x 26
+  // (the letter after each), then 26 x 26 x 26 (after each two).
+  const std::vector<int> chain = scaled(letter_chain, 10);
+  list("std::uint8_t", "kLetterChainCosts", chain);
+  // The middle chain cost of the lists' initialisms of each length (0 to
+  // 5 letters; 0 where the lists hold none), what an initialism's own is
+  // measured from.
+  std::vector<std::vector<int>> chains(6);
+  for (const std::string& initialism : std::set<std::string>(initialisms.begin(), initialisms.end())) {
+    int cost = 0;
+    for (std::size_t i = 0; i < initialism.size(); ++i) {
+      const std::size_t c = static_cast<std::size_t>(initialism[i] - 'A');
+      const std::size_t b = i >= 1 ? static_cast<std::size_t>(initialism[i - 1] - 'A') : 0;
+      const std::size_t a = i >= 2 ? static_cast<std::size_t>(initialism[i - 2] - 'A') : 0;
+      cost += 10 * chain[i == 0 ? c : i == 1 ? 26 + 26 * b + c : 702 + 676 * a + 26 * b + c];
+    }
+    chains[initialism.size()].push_back(cost);
+  }
+  std::vector<int> middles;
+  for (auto& costs_of_length : chains) {
+    std::sort(costs_of_length.begin(), costs_of_length.end());
+    middles.push_back(costs_of_length.empty() ? 0 : costs_of_length[costs_of_length.size() / 2]);
+  }
+  list("std::uint16_t", "kInitialismChainMiddles", middles);
   // A stamp of the tables, for what keeps costs made with them (the index
   // cache's key): FNV-1a of the text above.
   std::uint64_t stamp = 14695981039346656037ull;

@@ -72,13 +72,47 @@ std::uint16_t ModelledWord(std::string_view word) {
   return kNotModelled;
 }
 
-std::uint16_t WordCost(std::string_view word, int level) { return CostOf(ModelledWord(word), level); }
+std::uint16_t WordCost(std::string_view word, int level) {
+  return CostOf(ModelledWord(word), word, level);
+}
 
-std::uint16_t CostOf(std::uint16_t id, int level) {
+int LetterChainCost(std::string_view letters) {
+  static_assert(sizeof kLetterChainCosts / sizeof kLetterChainCosts[0] == 26 + 26 * 26 + 26 * 26 * 26);
+  int cost = 0;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const std::size_t c = static_cast<unsigned char>(letters[i] - 'a') % 26u;
+    const std::size_t b = i >= 1 ? static_cast<unsigned char>(letters[i - 1] - 'a') % 26u : 0;
+    const std::size_t a = i >= 2 ? static_cast<unsigned char>(letters[i - 2] - 'a') % 26u : 0;
+    cost += 10 * kLetterChainCosts[i == 0   ? c
+                                   : i == 1 ? 26 + 26 * b + c
+                                            : 26 + 26 * 26 + 26 * 26 * a + 26 * b + c];
+  }
+  return cost;
+}
+
+// How much of an initialism's letter chain beyond the middle one of the
+// lists' initialisms of its length it pays, in percent (fitted on the vanity
+// numbers: 5 to 15 alike).
+constexpr int kInitialismChainWeight = 10;
+
+std::uint16_t InitialismCost(std::string_view letters, int level) {
+  const int base = UncountedWordCost(level);
+  constexpr std::size_t kLengths = sizeof kInitialismChainMiddles / sizeof kInitialismChainMiddles[0];
+  if (letters.size() >= kLengths || kInitialismChainMiddles[letters.size()] == 0) {
+    return static_cast<std::uint16_t>(base);
+  }
+  const int beyond = LetterChainCost(letters) - kInitialismChainMiddles[letters.size()];
+  return static_cast<std::uint16_t>(std::max(0, base + beyond * kInitialismChainWeight / 100));
+}
+
+std::uint16_t CostOf(std::uint16_t id, std::string_view word, int level) {
+  if (IsInitialismLevel(level)) {
+    // An initialism the model knows as a word costs what it gives, or less.
+    const std::uint16_t cost = InitialismCost(word, level);
+    return id < kCountedWordCount ? std::min<std::uint16_t>(cost, 10 * kCountedCosts[id]) : cost;
+  }
   if (id >= kCountedWordCount) return UncountedWordCost(level);
-  const auto cost = static_cast<std::uint16_t>(10 * kCountedCosts[id]);
-  // An initialism the model knows costs what it gives, or less.
-  return IsInitialismLevel(level) ? std::min(cost, UncountedWordCost(level)) : cost;
+  return static_cast<std::uint16_t>(10 * kCountedCosts[id]);
 }
 
 int BackoffCost(std::uint16_t first) {
@@ -160,6 +194,7 @@ std::uint64_t WordCostsStamp() {
   for (int level = 0; level <= 100; ++level) {
     stamp = (stamp ^ UncountedWordCost(level)) * 1099511628211ull;
   }
+  stamp = (stamp ^ kInitialismChainWeight) * 1099511628211ull;
   return stamp;
 }
 

@@ -18,12 +18,14 @@ std::uint16_t ModelledWord(std::string_view word);
 
 // The cost of `word` (small letters a-z) found in a list of size level
 // `level` (scowl's 10 to 95, 0 for a list without levels). A word the model
-// holds costs -ln P(word); any other word costs UncountedWordCost(level).
+// holds costs -ln P(word); any other word costs UncountedWordCost(level). An
+// initialism (an initialism level, EntryLevel()) costs InitialismCost(), or
+// what the model gives it as a word where that is less.
 std::uint16_t WordCost(std::string_view word, int level);
 
-// WordCost() of the word whose ModelledWord() is `id`: for a caller that
+// WordCost() of `word`, whose ModelledWord() is `id`: for a caller that
 // wants both, with one look-up.
-std::uint16_t CostOf(std::uint16_t id, int level);
+std::uint16_t CostOf(std::uint16_t id, std::string_view word, int level);
 
 // The cost of a word the model does not hold, at `level`: more than a word it
 // holds rarely, the more the rarer its level.
@@ -64,6 +66,18 @@ int DigitPairGain(char digit, std::uint16_t second);
 // the letters of the initialisms of the default lists (learnt with the
 // tables), in hundredths of a nat.
 int InitialismLetterCost(char letter);
+
+// What an initialism of a list of initialism level `level` costs: the
+// level's UncountedWordCost(), more or less by a tenth of how far its
+// LetterChainCost() is above or below the middle one of the lists'
+// initialisms of as many letters (CDC, IBM and USA are said more than ADC,
+// AEC and AFB, which cost alike by their level alone).
+std::uint16_t InitialismCost(std::string_view letters, int level);
+
+// What the model charges for `letters` (small letters a-z) said one by one,
+// as its transcripts write an initialism (I B M): each letter's cost after
+// the two before it, with the model's backoff, in hundredths of a nat.
+int LetterChainCost(std::string_view letters);
 
 // A stamp of the tables and of the costs of the words they lack
 // (UncountedWordCost()): what keeps costs made with them (an index file)

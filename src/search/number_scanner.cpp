@@ -206,7 +206,7 @@ std::vector<WordMatch> NumberScanner::Matches(std::size_t index, Offensive offen
     const std::uint16_t model = ModelledWord(word);
     if (!KeepsShortOverlong(lengths_[index] - f.start, word.size(), model != kNotModelled)) continue;
     if (offensive == Offensive::kLeftOut && IsOffensiveWord(word)) continue;
-    matches.push_back({static_cast<int>(f.start), CostOf(model, f.level), word, model});
+    matches.push_back({static_cast<int>(f.start), CostOf(model, word, f.level), word, model});
   }
   KeepDistinctMatches(matches);
   // The words past the end that no spelling could use, as the index leaves

@@ -650,7 +650,9 @@ class Ranker {
     const int end = std::min(length_, position + static_cast<int>(word.word.size()));
     int cost = word.cost + kWordCost;
     const int past = position + static_cast<int>(word.word.size()) - length_;
-    if (past > 0) cost += past * kOverrunLetter;
+    if (past > 0) {
+      cost += past * (paired && !EndsInWord(match, position) ? kPairOverrunLetter : kOverrunLetter);
+    }
     const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
     const int length = end - position;
     const int before_word = end < length_ ? cost + BackoffCost(word.model) * kBackoffWeight / 100 : cost;
@@ -663,6 +665,18 @@ class Ranker {
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
                 w_.pair_state[pair.second], letters);
     }
+  }
+
+  // Whether the letters of `match`, which runs past the end from
+  // `position`, are up to the end a match of their own there (TALK of
+  // TALKING).
+  bool EndsInWord(int match, int position) const {
+    const std::string_view fits =
+        matches_[match].word.substr(0, static_cast<std::size_t>(length_ - position));
+    for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
+      if (matches_[w_.starting[s]].word == fits) return true;
+    }
+    return false;
   }
 
   int BeginState() const { return sources_; }

@@ -54,10 +54,15 @@ struct WordMatch {
 // where its own is lower: the model's commonest words (THE, IN, MY, HIS, ARE,
 // THAN: some ninety of them) owe their likelihood to the phrases they stand in,
 // and standing apart they read as filler (IN-FEDEX, HIS-TIPS, 443-THAN). The
-// weights are fitted on half of the vanity numbers of the tests.
+// second word of a pair pays kPairOverrunLetter for each letter past the end
+// in place of kOverrunLetter (GET-RESULTS, RING-RING: the phrase reads on),
+// unless its letters up to the end are a word of their own there (ARE-TALKING
+// pays in full, as TALK spells those digits). The weights are fitted on half
+// of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;
 inline constexpr int kOverrunLetter = 400;
+inline constexpr int kPairOverrunLetter = 200;
 inline constexpr int kOddBreak = 450;
 inline constexpr int kBackoffWeight = 25;
 inline constexpr int kPairWeight = 150;

@@ -58,7 +58,7 @@ inline bool FoldEntry(std::string_view line, const WordByteTable& bytes, std::st
 
 // An entry written in capitals alone, of two to five letters (IBM, CDC,
 // USA), is an initialism: read letter by letter, it is priced as one
-// (UncountedWordCost() of its initialism level) whatever the word its letters
+// (InitialismCost() at its initialism level) whatever the word its letters
 // make. Its level is kept as an initialism level, below every scowl level, so
 // that an initialism and the same letters as a word are kept once, at the
 // initialism's: one a tenth of its list's level (from kInitialismLevel for

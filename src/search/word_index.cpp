@@ -508,7 +508,7 @@ void WordIndex::Build() {
     const std::string_view word = AddedWord(order[i]);
     // Costs are below 2,500 (see WordCost()), far from the marks.
     const std::uint16_t model = ModelledWord(word);
-    built->costs[i] = std::min<std::uint32_t>(CostOf(model, levels_[order[i]]), kCostBits) |
+    built->costs[i] = std::min<std::uint32_t>(CostOf(model, word, levels_[order[i]]), kCostBits) |
                       static_cast<std::uint32_t>(model) << 16;
     if (IsOffensiveWord(word)) built->costs[i] |= kOffensive;
     if (BeginsOffensivePhrase(word)) built->costs[i] |= kPhraseStart;

@@ -129,6 +129,8 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"in\nhome\n", 10}, {"imgome\n", 55}}, "IMGOME", "IN-HOME"},
       {"but not when it makes one", "8432273", {{"the\ncard\n", 10}, {"tidcard\n", 10}},
        "THE-CARD", "TIDCARD"},
+      {"initialisms of one level in the order people say them, not of their letters", "2324636",
+       {{"ADC\nAEC\nCDC\n", 60}, {"info\n", 10}}, "CDC-INFO", "ADC-INFO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
@@ -426,17 +428,22 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       }
       const WordMatch& match = matches[static_cast<std::size_t>(segments[i])];
       const int covered = std::min(length - position, static_cast<int>(match.word.size()));
-      int word =
-          match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * kOverrunLetter;
+      const int before = i == 0 ? -2 : segments[i - 1];
+      const bool paired_before = (before >= 0 || (before == -1 && i == 1)) &&
+                                 gain_of(before, segments[i]) > 0;
+      // The second word of a pair pays less for its letters past the end,
+      // unless those up to the end are a word there.
+      const bool ends_in_word = std::any_of(matches.begin(), matches.end(), [&](const WordMatch& m) {
+        return m.start == position && m.word == match.word.substr(0, covered);
+      });
+      const int past_letter = paired_before && !ends_in_word ? kPairOverrunLetter : kOverrunLetter;
+      int word = match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * past_letter;
       position += covered;
       if (next == -1 && position != length - 3 && position != length - 4) {
         word += position == length - 1 ? kLastDigitAlone : kOddBreak;
       }
       // A word that pairs with neither word next to it (nor with the first
       // digit before it) costs at least kLeastLoneWordCost.
-      const int before = i == 0 ? -2 : segments[i - 1];
-      const bool paired_before = (before >= 0 || (before == -1 && i == 1)) &&
-                                 gain_of(before, segments[i]) > 0;
       const int gain = next >= 0 ? gain_of(segments[i], next) : 0;
       if (!paired_before && gain == 0) word += std::max(0, kLeastLoneWordCost - match.cost);
       if (next >= 0) {
@@ -649,6 +656,25 @@ TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 70)), UncountedWordCost(EntryLevel("IBM", 80)));
   EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 80)), UncountedWordCost(EntryLevel("IBM", 95)));
   EXPECT_LT(UncountedWordCost(EntryLevel("IBM", 95)), UncountedWordCost(10));
+  // Initialisms of one level cost by how often the model's transcripts say
+  // their letters one after another: IBM (which it holds only so), CDC and
+  // USA less than ADC, AEC and AFB; all near their level's cost, below a
+  // rare word's.
+  const struct {
+    const char *said, *rarer;
+  } initialisms[] = {{"ibm", "afb"}, {"cdc", "aec"}, {"usa", "adc"}};
+  for (const auto& i : initialisms) {
+    EXPECT_LT(LetterChainCost(i.said), LetterChainCost(i.rarer)) << i.said;
+    EXPECT_LT(WordCost(i.said, kInitialismLevel), WordCost(i.rarer, kInitialismLevel)) << i.said;
+    for (const char* letters : {i.said, i.rarer}) {
+      for (const int level : {kInitialismLevel, kRarestInitialismLevel}) {
+        EXPECT_NEAR(UncountedWordCost(level), InitialismCost(letters, level), 150) << letters;
+        EXPECT_LT(WordCost(letters, level), UncountedWordCost(10)) << letters;
+      }
+    }
+  }
+  EXPECT_EQ(kNotModelled, ModelledWord("ibm"));
+  EXPECT_EQ(InitialismCost("ibm", kInitialismLevel), WordCost("ibm", kInitialismLevel));
 }
 
 // The pairs the table must order: the likelier phrase of two spellings of
