@@ -360,8 +360,8 @@ IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
   // The name leaves out the program's version (its first line), which the
   // key holds: a new version's index replaces the old one's file rather than
   // standing beside it.
-  const std::string asked = Question();
-  name_ = IndexFileName(std::string_view(asked).substr(asked.find('\n') + 1));
+  asked_ = Question();
+  name_ = IndexFileName(std::string_view(asked_).substr(asked_.find('\n') + 1));
 }
 
 IndexCache::~IndexCache() {
@@ -420,7 +420,7 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check, std::string& p
       return true;
     };
     Stamps::Line now;
-    if (!take(Question()) || !take(stamps.FolderLine(now))) return std::nullopt;
+    if (!take(asked_) || !take(stamps.FolderLine(now))) return std::nullopt;
     // The first list's level and path, and whether it is the only one.
     std::optional<int> first_level;
     std::string_view first_path;
@@ -465,7 +465,7 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check, std::string& p
 
 bool IndexCache::Prepare(const std::vector<WordListFile>& files) {
   Discard();
-  std::string key = Question();
+  std::string key = asked_;
   {
     const Stamps stamps(question_.dictionary_dir + "/scowl");
     if (files.empty() || !stamps.AddFolder(key)) return false;

@@ -112,7 +112,8 @@ class IndexCache {
 
   CacheFolder folder_;
   IndexQuestion question_;
-  std::string name_;  // the file's name in the folder
+  std::string asked_;  // Question(), made once
+  std::string name_;   // the file's name in the folder
   int folder_fd_ = -1;
   // What Prepare() made: the key, the new file's name and its descriptor.
   std::string key_;
