@@ -68,15 +68,29 @@ foreach(entry IN LISTS innocent_entries)
   list(APPEND innocent "${folded}")
 endforeach()
 
+# A WordTable (src/search/offensive_words.cpp): the sorted entries' letters
+# as one block and each entry's place in it, so that the table holds no
+# pointer for the loader to relocate.
 function(write_array name values)
   list(REMOVE_DUPLICATES values)
   list(SORT values)
-  set(text "inline constexpr std::string_view ${name}[] = {\n")
+  list(LENGTH values count)
+  set(letters "")
+  set(places "")
+  set(at 0)
   foreach(value IN LISTS values)
-    string(APPEND text "    \"${value}\",\n")
+    string(LENGTH "${value}" size)
+    string(APPEND letters "     \"${value}\"\n")
+    string(APPEND places "     {${at}, ${size}},\n")
+    math(EXPR at "${at} + ${size}")
   endforeach()
-  string(APPEND text "};\n")
-  file(APPEND "${OUTPUT}.new" "${text}")
+  if(at GREATER 65535)
+    message(FATAL_ERROR "${name}: more letters than a table's places can address")
+  endif()
+  math(EXPR bytes "${at} + 1")
+  file(APPEND "${OUTPUT}.new"
+       "inline constexpr WordTable<${count}, ${bytes}> ${name} = {\n    {\n${letters}    },\n"
+       "    {\n${places}    }};\n")
 endfunction()
 
 file(WRITE "${OUTPUT}.new"

@@ -25,7 +25,11 @@ static_assert(kCountedWordCount < kNotModelled);
 // to level 70 alike, those of the rarer lists more.
 constexpr std::uint16_t kInitialismCosts[] = {1175, 1175, 1175, 1175, 1175, 1175, 1175, 1400, 1600};
 
-std::uint16_t UncountedWordCost(int level) {
+namespace {
+
+// UncountedWordCost(), which the compiler can work out: WordCostsStamp() is
+// made of its values when the program is built.
+constexpr std::uint16_t UncountedCost(int level) {
   // The model's rarest words cost about 2,100; the words of each scowl level
   // that it lacks are taken to be about as rare, the more so the higher the
   // level (fitted on the vanity numbers). An initialism is read letter by
@@ -42,6 +46,10 @@ std::uint16_t UncountedWordCost(int level) {
   }
   return 2575;
 }
+
+}  // namespace
+
+std::uint16_t UncountedWordCost(int level) { return UncountedCost(level); }
 
 std::uint16_t ModelledWord(std::string_view word) {
   // The last block whose first word is not after `word`, then its words in
@@ -189,13 +197,17 @@ int InitialismLetterCost(char letter) {
 
 std::uint64_t WordCostsStamp() {
   // The table's own stamp and the costs of the words it lacks, at every
-  // level: both go into what an index file keeps.
-  std::uint64_t stamp = kWordCostsStamp;
-  for (int level = 0; level <= 100; ++level) {
-    stamp = (stamp ^ UncountedWordCost(level)) * 1099511628211ull;
-  }
-  stamp = (stamp ^ kInitialismChainWeight) * 1099511628211ull;
-  return stamp;
+  // level, and the initialisms' weight: all go into what an index file
+  // keeps. Worked out by the compiler, not at each run.
+  static constexpr std::uint64_t kStamp = [] {
+    std::uint64_t stamp = kWordCostsStamp;
+    for (int level = 0; level <= 100; ++level) {
+      stamp = (stamp ^ UncountedCost(level)) * 1099511628211ull;
+    }
+    stamp = (stamp ^ kInitialismChainWeight) * 1099511628211ull;
+    return stamp;
+  }();
+  return kStamp;
 }
 
 }  // namespace keylex

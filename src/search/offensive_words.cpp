@@ -8,12 +8,59 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "search/keypad.h"
 
 namespace keylex {
 namespace {
+
+// A sorted table of N words (or phrases): their letters as one block of
+// `Bytes` (its last a NUL) and each one's place in it. It holds no pointer,
+// so the loader relocates none of it at start and its pages stay those of
+// the program's file. Read as a range of string_views.
+struct Place {
+  std::uint16_t at, size;
+};
+template <std::size_t N, std::size_t Bytes>
+struct WordTable {
+  char letters[Bytes];
+  Place places[N];
+
+  constexpr std::string_view operator[](std::size_t i) const {
+    return {letters + places[i].at, places[i].size};
+  }
+
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    constexpr Iterator(const WordTable* table, std::size_t i) : table_(table), i_(i) {}
+    constexpr std::string_view operator*() const { return (*table_)[i_]; }
+    constexpr Iterator& operator++() { return ++i_, *this; }
+    constexpr Iterator& operator--() { return --i_, *this; }
+    constexpr Iterator& operator+=(difference_type n) {
+      i_ = static_cast<std::size_t>(static_cast<difference_type>(i_) + n);
+      return *this;
+    }
+    constexpr difference_type operator-(const Iterator& other) const {
+      return static_cast<difference_type>(i_) - static_cast<difference_type>(other.i_);
+    }
+    constexpr bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const WordTable* table_;
+    std::size_t i_;
+  };
+  constexpr Iterator begin() const { return {this, 0}; }
+  constexpr Iterator end() const { return {this, N}; }
+};
 
 #include "search/offensive_table.inc"
 
@@ -37,8 +84,8 @@ constexpr std::size_t FilterBit(std::size_t size, char first, char second, char 
 }
 using Filter = std::array<std::uint64_t, kFilterBits / 64>;
 
-template <std::size_t N>
-constexpr Filter FilterOf(const std::string_view (&table)[N], bool first_words) {
+template <typename Table>
+constexpr Filter FilterOf(const Table& table, bool first_words) {
   Filter filter{};
   for (std::string_view entry : table) {
     if (first_words) entry = entry.substr(0, entry.find(' '));
@@ -62,8 +109,8 @@ bool MayHold(const Filter& filter, const Stem& stem) {
 }
 
 // Whether `stem` is a word of `table`.
-template <std::size_t N>
-bool InTable(const std::string_view (&table)[N], const Stem& stem) {
+template <typename Table>
+bool InTable(const Table& table, const Stem& stem) {
   char text[kLongestWord + 1];
   std::string_view word = stem.head;
   if (stem.tail != 0) {
@@ -72,7 +119,7 @@ bool InTable(const std::string_view (&table)[N], const Stem& stem) {
     text[stem.head.size()] = stem.tail;
     word = std::string_view(text, stem.head.size() + 1);
   }
-  return std::binary_search(std::begin(table), std::end(table), word);
+  return std::binary_search(table.begin(), table.end(), word);
 }
 
 // Whether `word` ends in `suffix` (a literal), compared in place.
@@ -195,10 +242,10 @@ bool PhraseAt(std::string_view text, const TextWord& word) {
   char folded[kLongestWord];
   const std::string_view first = Folded(text, word, folded);
   const auto head = [](std::string_view phrase) { return phrase.substr(0, phrase.find(' ')); };
-  const auto* from = std::lower_bound(
-      std::begin(kOffensivePhrases), std::end(kOffensivePhrases), first,
+  const auto from = std::lower_bound(
+      kOffensivePhrases.begin(), kOffensivePhrases.end(), first,
       [&](std::string_view phrase, std::string_view word) { return head(phrase) < word; });
-  for (const auto* p = from; p != std::end(kOffensivePhrases) && head(*p) == first; ++p) {
+  for (auto p = from; p != kOffensivePhrases.end() && head(*p) == first; ++p) {
     if (ReadsAs(text, word, *p)) return true;
   }
   return false;
@@ -255,10 +302,10 @@ bool HoldsOffensiveWords(std::string_view spelling) {
 bool BeginsOffensivePhrase(std::string_view word) {
   if (word.empty() || !MayHold(kPhraseFilter, Stem{word})) return false;
   const auto head = [](std::string_view phrase) { return phrase.substr(0, phrase.find(' ')); };
-  const auto* at = std::lower_bound(
-      std::begin(kOffensivePhrases), std::end(kOffensivePhrases), word,
+  const auto at = std::lower_bound(
+      kOffensivePhrases.begin(), kOffensivePhrases.end(), word,
       [&](std::string_view phrase, std::string_view w) { return head(phrase) < w; });
-  return at != std::end(kOffensivePhrases) && head(*at) == word;
+  return at != kOffensivePhrases.end() && head(*at) == word;
 }
 
 std::uint64_t OffensiveTableStamp() {

@@ -74,7 +74,7 @@ std::uint32_t Format() {
 }
 constexpr std::uint32_t kOrderMark = 0x01020304u;
 constexpr std::size_t kBlock = 1024;
-constexpr std::size_t kArrays = 10;
+constexpr std::size_t kArrays = WordIndex::kFileArrays;
 // Offsets in the header's fixed part.
 constexpr std::size_t kAtFormat = 8, kAtOrder = 12, kAtFileSize = 16, kAtHeaderSum = 24,
                       kAtHeaderSize = 32, kAtKeySize = 36, kAtBlocks = 40, kAtArrays = 44,
@@ -105,14 +105,7 @@ void Store(std::vector<std::byte>& bytes, std::size_t at, T value) {
 
 // The header's fields, read and checked against the file's size and each
 // other, and its checksum against its bytes.
-struct Header {
-  std::size_t size = 0, blocks = 0, longest = 0;
-  std::string_view key;
-  std::size_t offset[kArrays] = {}, bytes[kArrays] = {};
-  const std::byte* sums = nullptr;
-};
-
-Header ReadHeader(std::span<const std::byte> file) {
+WordIndex::FileHeader HeaderOf(std::span<const std::byte> file) {
   if (file.size() < kAtKey) Damaged("index file: shorter than its header");
   if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 ||
       Load<std::uint32_t>(file, kAtFormat) != Format() ||
@@ -122,7 +115,7 @@ Header ReadHeader(std::span<const std::byte> file) {
     Damaged("index file: another format");
   }
   if (Load<std::uint64_t>(file, kAtFileSize) != file.size()) Damaged("index file: not its size");
-  Header header;
+  WordIndex::FileHeader header;
   header.size = Load<std::uint32_t>(file, kAtHeaderSize);
   const std::size_t key_size = Load<std::uint32_t>(file, kAtKeySize);
   header.blocks = Load<std::uint32_t>(file, kAtBlocks);
@@ -678,14 +671,22 @@ bool WordIndex::WriteFile(std::string_view key,
   return write(pieces);
 }
 
-std::string_view WordIndex::KeyOf(std::span<const std::byte> file) {
-  return ReadHeader(file).key;
+WordIndex::FileHeader WordIndex::ReadHeader(std::span<const std::byte> file) {
+  return HeaderOf(file);
 }
+
+std::string_view WordIndex::KeyOf(std::span<const std::byte> file) { return HeaderOf(file).key; }
 
 WordIndex WordIndex::Open(std::span<const std::byte> file, std::string_view key, Keypad keypad,
                           std::size_t shortest, Check check, std::shared_ptr<const void> keep) {
-  const Header header = ReadHeader(file);
+  const FileHeader header = HeaderOf(file);
   if (header.key != key) Damaged("index file: another key");
+  return Open(file, header, keypad, shortest, check, std::move(keep));
+}
+
+WordIndex WordIndex::Open(std::span<const std::byte> file, const FileHeader& header,
+                          Keypad keypad, std::size_t shortest, Check check,
+                          std::shared_ptr<const void> keep) {
   WordIndex index(keypad, shortest);
   index.keep_ = std::move(keep);
   index.sums_ = header.sums;

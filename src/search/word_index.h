@@ -83,8 +83,25 @@ class WordIndex {
   using FilePieces = std::span<const std::span<const std::byte>>;
   bool WriteFile(std::string_view key, const std::function<bool(FilePieces)>& write) const;
 
-  // The key an index file was written with, after the checks of its header.
-  // Throws DamagedIndex when the header is damaged or of another format.
+  // The arrays an index file holds.
+  static constexpr std::size_t kFileArrays = 10;
+
+  // An index file's header, read and checked against the file's size and
+  // its own checksum: its key, and where its arrays and block checksums are
+  // (views into the file).
+  struct FileHeader {
+    std::size_t size = 0, blocks = 0, longest = 0;
+    std::string_view key;
+    std::size_t offset[kFileArrays] = {}, bytes[kFileArrays] = {};
+    const std::byte* sums = nullptr;
+  };
+
+  // The header of `file`. Throws DamagedIndex when it is damaged or of
+  // another format.
+  static FileHeader ReadHeader(std::span<const std::byte> file);
+
+  // The key an index file was written with, after the checks of its header
+  // (ReadHeader()).
   static std::string_view KeyOf(std::span<const std::byte> file);
 
   // How much of an opened file is checked against its checksums before use.
@@ -99,6 +116,10 @@ class WordIndex {
   // DamagedIndex when the file is damaged, of another format or of another
   // key.
   static WordIndex Open(std::span<const std::byte> file, std::string_view key, Keypad keypad,
+                        std::size_t shortest, Check check, std::shared_ptr<const void> keep);
+  // The same, with `header` read from `file` by ReadHeader() and its key
+  // already found to be the one asked for: the header is not read again.
+  static WordIndex Open(std::span<const std::byte> file, const FileHeader& header, Keypad keypad,
                         std::size_t shortest, Check check, std::shared_ptr<const void> keep);
 
  private:

@@ -343,8 +343,7 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   }
 
   // The default lists' index, from the cache when it holds one for the lists
-  // as they are (the lists it was made of are then known without choosing
-  // them again).
+  // as they are (the lists are then not chosen again: the key names them).
   std::optional<IndexCache> cache;
   if (!setting.cache_dir.empty() && request.dictionaries.empty() && !setting.scowl_dir) {
     cache.emplace(CacheFolder{setting.cache_dir, setting.cache_dir_existing},
@@ -353,8 +352,12 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
   }
   std::vector<WordListFile> files;
   std::optional<WordIndex> index;
+  // The plain list's path when the lists read are that list alone (scowl is
+  // missing).
+  std::string plain_list;
   if (cache) {
-    index = cache->Load(read_input ? WordIndex::Check::kAtOnce : WordIndex::Check::kAsRead, files);
+    index = cache->Load(read_input ? WordIndex::Check::kAtOnce : WordIndex::Check::kAsRead,
+                        plain_list);
   }
   // Whether the index is that of the cache's file, which another process
   // may cut short while it is read.
@@ -363,10 +366,15 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     files = ChooseWordLists(setting.dictionary_dir, request.dictionaries, request.level,
                             setting.scowl_dir);
   };
-  if (!index) choose();
+  if (!index) {
+    choose();
+    if (request.dictionaries.empty() && files.size() == 1 && files[0].level == 0) {
+      plain_list = files[0].path;
+    }
+  }
   Answers answers(request, out, streams.err, request.operands.size() > 1 || read_input);
-  if (request.dictionaries.empty() && files.size() == 1 && files[0].level == 0) {
-    answers.Message(0, "the scowl word lists are missing; reading " + files[0].path +
+  if (!plain_list.empty()) {
+    answers.Message(0, "the scowl word lists are missing; reading " + plain_list +
                            ", where a word the language model lacks counts as rare"
                            " (install the scowl package)");
   }

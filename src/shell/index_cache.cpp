@@ -360,8 +360,8 @@ IndexCache::IndexCache(CacheFolder folder, IndexQuestion question)
   // The name leaves out the program's version (its first line), which the
   // key holds: a new version's index replaces the old one's file rather than
   // standing beside it.
-  const std::string asked = Question();
-  name_ = IndexFileName(std::string_view(asked).substr(asked.find('\n') + 1));
+  asked_ = Question();
+  name_ = IndexFileName(std::string_view(asked_).substr(asked_.find('\n') + 1));
 }
 
 IndexCache::~IndexCache() {
@@ -399,8 +399,7 @@ void IndexCache::CloseFolder() {
 
 bool IndexCache::FileCut() const { return mapped_cut != 0; }
 
-std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
-                                          std::vector<WordListFile>& files) {
+std::optional<WordIndex> IndexCache::Load(WordIndex::Check check, std::string& plain_list) {
   std::size_t size = 0;
   if (Folder(false) < 0) return std::nullopt;
   const std::shared_ptr<const std::byte> bytes = Map(folder_fd_, name_, check, size);
@@ -411,7 +410,8 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
     // The stored key names the lists chosen when it was written; the key of
     // their stamps now must be the same, byte for byte: it is compared with
     // it line by line, in place.
-    const std::string_view stored = WordIndex::KeyOf(file);
+    const WordIndex::FileHeader header = WordIndex::ReadHeader(file);
+    const std::string_view stored = header.key;
     const Stamps stamps(question_.dictionary_dir + "/scowl");
     std::string_view rest = stored;
     const auto take = [&rest](std::string_view text) {
@@ -420,12 +420,11 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
       return true;
     };
     Stamps::Line now;
-    if (!take(Question()) || !take(stamps.FolderLine(now))) return std::nullopt;
-    std::vector<WordListFile> chosen;
-    // Room for as many lists as the default levels read (some fifty), made
-    // once rather than grown a list at a time.
-    constexpr std::size_t kListsReserved = 64;
-    chosen.reserve(kListsReserved);
+    if (!take(asked_) || !take(stamps.FolderLine(now))) return std::nullopt;
+    // The first list's level and path, and whether it is the only one.
+    std::optional<int> first_level;
+    std::string_view first_path;
+    bool one_list = true;
     while (!rest.empty()) {
       // A list's record, then its path: the record as its stamp is now,
       // made from the level and path stored, must be the stored one.
@@ -443,15 +442,21 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
         return std::nullopt;
       }
       rest.remove_prefix(sizeof record + path.size());
-      chosen.push_back({std::string(path), level, ""});
+      if (first_level) {
+        one_list = false;
+      } else {
+        first_level = level;
+        first_path = path;
+      }
     }
     // The plain list, which a run without scowl reads, answers no --level.
-    if (chosen.empty() || (question_.level && chosen[0].level == 0)) return std::nullopt;
-    // Every byte of the stored key was matched above.
+    if (!first_level || (question_.level && *first_level == 0)) return std::nullopt;
+    // Every byte of the stored key was matched above: the header read is
+    // the file's.
     WordIndex index =
-        WordIndex::Open(file, stored, question_.keypad, question_.shortest, check, bytes);
+        WordIndex::Open(file, header, question_.keypad, question_.shortest, check, bytes);
     if (FileCut()) return std::nullopt;
-    files = std::move(chosen);
+    if (one_list && *first_level == 0) plain_list = first_path;
     return index;
   } catch (const DamagedIndex&) {
     return std::nullopt;
@@ -460,7 +465,7 @@ std::optional<WordIndex> IndexCache::Load(WordIndex::Check check,
 
 bool IndexCache::Prepare(const std::vector<WordListFile>& files) {
   Discard();
-  std::string key = Question();
+  std::string key = asked_;
   {
     const Stamps stamps(question_.dictionary_dir + "/scowl");
     if (files.empty() || !stamps.AddFolder(key)) return false;

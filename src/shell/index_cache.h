@@ -71,11 +71,12 @@ class IndexCache {
   IndexCache(const IndexCache&) = delete;
   IndexCache& operator=(const IndexCache&) = delete;
 
-  // The index kept for the lists as they are now, and the lists it was made
-  // of in `files` (what ChooseWordLists() chose then: the scowl folder is as
-  // it was). nullopt when there is none, or it is stale, damaged or not a
-  // regular file of this user's.
-  std::optional<WordIndex> Load(WordIndex::Check check, std::vector<WordListFile>& files);
+  // The index kept for the lists as they are now (what ChooseWordLists()
+  // chose when it was made: the scowl folder is as it was); when it was made
+  // of the plain list alone (no scowl), that list's path in `plain_list`,
+  // which is otherwise left as it is. nullopt when there is none, or it is
+  // stale, damaged or not a regular file of this user's.
+  std::optional<WordIndex> Load(WordIndex::Check check, std::string& plain_list);
 
   // Before `files` are read for a new index: takes their stamps and opens a
   // new file in the folder. False when the cache cannot keep that index (no
@@ -111,7 +112,8 @@ class IndexCache {
 
   CacheFolder folder_;
   IndexQuestion question_;
-  std::string name_;  // the file's name in the folder
+  std::string asked_;  // Question(), made once
+  std::string name_;   // the file's name in the folder
   int folder_fd_ = -1;
   // What Prepare() made: the key, the new file's name and its descriptor.
   std::string key_;
