@@ -120,7 +120,10 @@ struct Deviation {
   int index;
 };
 
-// A pair of words the model holds: the second's match, and the pair's gain.
+// A pair of words the model holds: the second's match, and what the pair
+// takes off the way from the first word into the second's own state (its
+// gain, less any charge for the second that depends on the first:
+// Ranker::LateOverrunCharge()); it may be 0 or less.
 struct Pair {
   int second;
   int gain;
@@ -274,7 +277,7 @@ class Ranker {
       Source& source = sources[TakeSource(walk, sources)];
       if constexpr (kPairs) {
         if (source.match >= 0 && any_word_next &&
-            (before >= 0 ? GainOf(before, source.match) > 0
+            (before >= 0 ? Holds(before, source.match)
                          : before == kDigit && DigitGainOf(position - 1, source.match) > 0))
             [[unlikely]] {
           return nullptr;
@@ -504,7 +507,7 @@ class Ranker {
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;
-        w_.pairs.push_back(Pair{second, gain});
+        w_.pairs.push_back(Pair{second, gain - LateOverrunCharge(first, second)});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
       }
     }
@@ -564,12 +567,12 @@ class Ranker {
            match.start + static_cast<int>(match.word.size()) > length_;
   }
 
-  // The gain of the pair of matches `first` `second`; 0 when not held.
-  int GainOf(int first, int second) const {
+  // Whether the pair of matches `first` `second` is held.
+  bool Holds(int first, int second) const {
     for (int p = w_.pair_begin[first]; p < w_.pair_begin[first + 1]; ++p) {
-      if (w_.pairs[p].second == second) return w_.pairs[p].gain;
+      if (w_.pairs[p].second == second) return true;
     }
-    return 0;
+    return false;
   }
 
   // Every state's sources and best path, from the end to the start.
@@ -665,6 +668,19 @@ class Ranker {
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
                 w_.pair_state[pair.second], letters);
     }
+  }
+
+  // The second word of a pair pays kPairOverrunLetter a letter past the end
+  // in its own state (AddWordSources()), but not after a pair that starts at
+  // the second digit, after the first kept alone (8-GET-LUCKY, 7-A-FANTASY)
+  // or a word of one letter: that phrase does not read from the number's
+  // start. The rest of kOverrunLetter is charged then on the way from
+  // `first` into the second's state.
+  int LateOverrunCharge(const WordMatch& first, int second) const {
+    const WordMatch& after = matches_[second];
+    const int past = after.start + static_cast<int>(after.word.size()) - length_;
+    if (past <= 0 || first.start != 1 || EndsInWord(second, after.start)) return 0;
+    return past * (kOverrunLetter - kPairOverrunLetter);
   }
 
   // Whether the letters of `match`, which runs past the end from
