@@ -484,13 +484,11 @@ class Ranker {
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
       const PairList held = cached.pairs;
       // Without pairs, only the word again may gain, when it dials the same
-      // digits (as far as there are).
+      // digits as far as there are (a repeat may run past the end).
       if (held.size == 0) {
         const std::string_view digits = std::string_view(number_.digits).substr(first_);
-        const std::size_t size = first.word.size();
-        if (digits.substr(first.start, size) !=
-            digits.substr(static_cast<std::size_t>(end),
-                          std::min<std::size_t>(size, length_ - end))) {
+        const std::size_t rest = std::min<std::size_t>(first.word.size(), length_ - end);
+        if (digits.substr(first.start, rest) != digits.substr(static_cast<std::size_t>(end), rest)) {
           continue;
         }
       }

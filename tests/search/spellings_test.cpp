@@ -133,6 +133,8 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"ADC\nAEC\nCDC\n", 60}, {"info\n", 10}}, "CDC-INFO", "ADC-INFO"},
       {"a phrase after the first digit kept alone pays in full past the end", "7232682",
        {{"a\nfantasy\npaean\n", 10}}, "PAEAN-82", "7-A-FANTASY"},
+      {"a word the model lacks, said again running past the end, gains as a repeat", "227422274",
+       {{"abpga\n", 10}, {"cbpg\n", 70}}, "ABPGA-ABPGA", "ABPGA-CBPG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
