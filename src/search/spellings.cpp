@@ -488,7 +488,8 @@ class Ranker {
       if (held.size == 0) {
         const std::string_view digits = std::string_view(number_.digits).substr(first_);
         const std::size_t rest = std::min<std::size_t>(first.word.size(), length_ - end);
-        if (digits.substr(first.start, rest) != digits.substr(static_cast<std::size_t>(end), rest)) {
+        if (digits[first.start] != digits[end] ||
+            digits.substr(first.start, rest) != digits.substr(static_cast<std::size_t>(end), rest)) {
           continue;
         }
       }
@@ -505,7 +506,7 @@ class Ranker {
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;
-        w_.pairs.push_back(Pair{second, gain - LateOverrunCharge(first, second)});
+        w_.pairs.push_back(Pair{second, first.start == 1 ? gain - LateOverrunCharge(second) : gain});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
       }
     }
@@ -672,12 +673,12 @@ class Ranker {
   // in its own state (AddWordSources()), but not after a pair that starts at
   // the second digit, after the first kept alone (8-GET-LUCKY, 7-A-FANTASY)
   // or a word of one letter: that phrase does not read from the number's
-  // start. The rest of kOverrunLetter is charged then on the way from
-  // `first` into the second's state.
-  int LateOverrunCharge(const WordMatch& first, int second) const {
+  // start. The rest of kOverrunLetter is charged then on the way from the
+  // pair's first word, which starts at 1, into the state of `second`.
+  int LateOverrunCharge(int second) const {
     const WordMatch& after = matches_[second];
     const int past = after.start + static_cast<int>(after.word.size()) - length_;
-    if (past <= 0 || first.start != 1 || EndsInWord(second, after.start)) return 0;
+    if (past <= 0 || EndsInWord(second, after.start)) return 0;
     return past * (kOverrunLetter - kPairOverrunLetter);
   }
 
