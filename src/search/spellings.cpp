@@ -120,13 +120,13 @@ struct Deviation {
   int index;
 };
 
-// A pair of words the model holds: the second's match, and what the pair
-// takes off the way from the first word into the second's own state (its
-// gain, less any charge for the second that depends on the first:
-// Ranker::LateOverrunCharge()); it may be 0 or less.
+// A pair of words the model holds: the second's match, the pair's gain, and
+// what the way from the first word into the second's own state is charged
+// for the second beyond that state's own charges (Ranker::LateOverrunCharge()).
 struct Pair {
   int second;
   int gain;
+  int charge;
 };
 
 // The pairs the model holds after one first word (PairsOf()), kept for the
@@ -506,7 +506,7 @@ class Ranker {
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;
-        w_.pairs.push_back(Pair{second, first.start == 1 ? gain - LateOverrunCharge(second) : gain});
+        w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
       }
     }
@@ -529,7 +529,7 @@ class Ranker {
       if (match.word.size() < kShortestDigitPairWord || AfterWordOnly(match)) continue;
       const int gain = DigitPairGain(digit, match.model) * kDigitWordWeight / 100;
       if (gain == 0) continue;
-      w_.digit_pairs.push_back(Pair{second, gain});
+      w_.digit_pairs.push_back(Pair{second, gain, 0});
       if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
     }
   }
@@ -664,7 +664,7 @@ class Ranker {
               StateOf(end, kDigitFirst), letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
-      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
+      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain) + pair.charge, 1),
                 w_.pair_state[pair.second], letters);
     }
   }
