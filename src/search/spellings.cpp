@@ -120,10 +120,13 @@ struct Deviation {
   int index;
 };
 
-// A pair of words the model holds: the second's match, and the pair's gain.
+// A pair of words the model holds: the second's match, the pair's gain, and
+// what the way from the first word into the second's own state is charged
+// for the second beyond that state's own charges (Ranker::LateOverrunCharge()).
 struct Pair {
   int second;
   int gain;
+  int charge;
 };
 
 // The pairs the model holds after one first word (PairsOf()), kept for the
@@ -274,7 +277,7 @@ class Ranker {
       Source& source = sources[TakeSource(walk, sources)];
       if constexpr (kPairs) {
         if (source.match >= 0 && any_word_next &&
-            (before >= 0 ? GainOf(before, source.match) > 0
+            (before >= 0 ? Holds(before, source.match)
                          : before == kDigit && DigitGainOf(position - 1, source.match) > 0))
             [[unlikely]] {
           return nullptr;
@@ -481,13 +484,12 @@ class Ranker {
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
       const PairList held = cached.pairs;
       // Without pairs, only the word again may gain, when it dials the same
-      // digits (as far as there are).
+      // digits as far as there are (a repeat may run past the end).
       if (held.size == 0) {
         const std::string_view digits = std::string_view(number_.digits).substr(first_);
-        const std::size_t size = first.word.size();
-        if (digits.substr(first.start, size) !=
-            digits.substr(static_cast<std::size_t>(end),
-                          std::min<std::size_t>(size, length_ - end))) {
+        const std::size_t rest = std::min<std::size_t>(first.word.size(), length_ - end);
+        if (digits[first.start] != digits[end] ||
+            digits.substr(first.start, rest) != digits.substr(static_cast<std::size_t>(end), rest)) {
           continue;
         }
       }
@@ -504,7 +506,7 @@ class Ranker {
                              ? 0
                              : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;
-        w_.pairs.push_back(Pair{second, gain});
+        w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
       }
     }
@@ -527,7 +529,7 @@ class Ranker {
       if (match.word.size() < kShortestDigitPairWord || AfterWordOnly(match)) continue;
       const int gain = DigitPairGain(digit, match.model) * kDigitWordWeight / 100;
       if (gain == 0) continue;
-      w_.digit_pairs.push_back(Pair{second, gain});
+      w_.digit_pairs.push_back(Pair{second, gain, 0});
       if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
     }
   }
@@ -564,12 +566,12 @@ class Ranker {
            match.start + static_cast<int>(match.word.size()) > length_;
   }
 
-  // The gain of the pair of matches `first` `second`; 0 when not held.
-  int GainOf(int first, int second) const {
+  // Whether the pair of matches `first` `second` is held.
+  bool Holds(int first, int second) const {
     for (int p = w_.pair_begin[first]; p < w_.pair_begin[first + 1]; ++p) {
-      if (w_.pairs[p].second == second) return w_.pairs[p].gain;
+      if (w_.pairs[p].second == second) return true;
     }
-    return 0;
+    return false;
   }
 
   // Every state's sources and best path, from the end to the start.
@@ -662,9 +664,22 @@ class Ranker {
               StateOf(end, kDigitFirst), letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
-      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain), 1),
+      AddSource(match, length, RankOf(std::max(0, before_word - pair.gain) + pair.charge, 1),
                 w_.pair_state[pair.second], letters);
     }
+  }
+
+  // The second word of a pair pays kPairOverrunLetter a letter past the end
+  // in its own state (AddWordSources()), but not after a pair that starts at
+  // the second digit, after the first kept alone (8-GET-LUCKY, 7-A-FANTASY)
+  // or a word of one letter: that phrase does not read from the number's
+  // start. The rest of kOverrunLetter is charged then on the way from the
+  // pair's first word, which starts at 1, into the state of `second`.
+  int LateOverrunCharge(int second) const {
+    const WordMatch& after = matches_[second];
+    const int past = after.start + static_cast<int>(after.word.size()) - length_;
+    if (past <= 0 || EndsInWord(second, after.start)) return 0;
+    return past * (kOverrunLetter - kPairOverrunLetter);
   }
 
   // Whether the letters of `match`, which runs past the end from

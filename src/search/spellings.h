@@ -57,7 +57,9 @@ struct WordMatch {
 // second word of a pair pays kPairOverrunLetter for each letter past the end
 // in place of kOverrunLetter (GET-RESULTS, RING-RING: the phrase reads on),
 // unless its letters up to the end are a word of their own there (ARE-TALKING
-// pays in full, as TALK spells those digits). The weights are fitted on half
+// pays in full, as TALK spells those digits) or the pair starts at the second
+// digit, after the first kept alone (7-A-FANTASY and 8-GET-LUCKY pay in full:
+// such a phrase does not read from the number's start). The weights are fitted on half
 // of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;

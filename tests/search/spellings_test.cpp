@@ -131,6 +131,10 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        "THE-CARD", "TIDCARD"},
       {"initialisms of one level in the order people say them, not of their letters", "2324636",
        {{"ADC\nAEC\nCDC\n", 60}, {"info\n", 10}}, "CDC-INFO", "ADC-INFO"},
+      {"a phrase after the first digit kept alone pays in full past the end", "7232682",
+       {{"a\nfantasy\npaean\n", 10}}, "PAEAN-82", "7-A-FANTASY"},
+      {"a word the model lacks, said again running past the end, gains as a repeat", "227422274",
+       {{"abpga\n", 10}, {"cbpg\n", 70}}, "ABPGA-ABPGA", "ABPGA-CBPG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
@@ -432,11 +436,14 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
       const bool paired_before = (before >= 0 || (before == -1 && i == 1)) &&
                                  gain_of(before, segments[i]) > 0;
       // The second word of a pair pays less for its letters past the end,
-      // unless those up to the end are a word there.
+      // unless those up to the end are a word there or the pair starts at
+      // the second digit.
       const bool ends_in_word = std::any_of(matches.begin(), matches.end(), [&](const WordMatch& m) {
         return m.start == position && m.word == match.word.substr(0, covered);
       });
-      const int past_letter = paired_before && !ends_in_word ? kPairOverrunLetter : kOverrunLetter;
+      const bool starts_late = before >= 0 && matches[static_cast<std::size_t>(before)].start == 1;
+      const int past_letter =
+          paired_before && !ends_in_word && !starts_late ? kPairOverrunLetter : kOverrunLetter;
       int word = match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * past_letter;
       position += covered;
       if (next == -1 && position != length - 3 && position != length - 4) {
