@@ -323,16 +323,14 @@ class WordIndex::Reader {
     return std::string_view(index_.letters_.data + start, end - start);
   }
 
-  // Word(w), checked alike, given where it begins (`start`, then set to
-  // where word w + 1 begins): for going through words in turn with one read
-  // of their starts each.
-  std::string_view NextWord(std::size_t w, std::uint32_t& start) const {
-    const std::uint32_t begin = start, end = At(index_.starts_, w + 1);
+  // The letters [begin, end) of a word whose start and end were read from
+  // the starts (for going through words in turn with one read of their
+  // starts each), checked as Word() checks them.
+  std::string_view WordBetween(std::uint32_t begin, std::uint32_t end) const {
     if (begin >= end || end > index_.letters_.size || end - begin > kLongestWord) {
       Damaged("index file: a word out of bounds");
     }
     if constexpr (kLazy) TouchLetters(begin, end);
-    start = end;
     return std::string_view(index_.letters_.data + begin, end - begin);
   }
 
@@ -841,10 +839,15 @@ template <bool kLazy>
         high = mid;
       }
     }
+    // Most of the words between are of another length: only the starts of
+    // those are read, and the letters of those that run on.
     std::uint32_t at = low < end ? read.Start(low) : 0;
     for (std::size_t w = low; w < end; ++w) {
-      const std::string_view word = read.NextWord(w, at);
-      if (word.size() > rest.size() && word.size() <= rest.size() + kLongestOverrun) {
+      const std::uint32_t begin = at;
+      at = read.Start(w + 1);
+      const std::uint32_t size = at - begin;  // wraps, and is passed over, when damaged
+      if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
+        const std::string_view word = read.WordBetween(begin, at);
         const std::uint32_t cost = read.Cost(w);
         if ((cost & left_out) != 0) continue;
         if (!KeepsShortOverlong(rest.size(), word.size(), cost >> 16 != kNotModelled)) continue;
