@@ -124,7 +124,10 @@ std::uint16_t CostOf(std::uint16_t id, std::string_view word, int level) {
 }
 
 int BackoffCost(std::uint16_t first) {
-  return first < kCountedWordCount ? 2 * kBackoffCosts[first] : 0;
+  // Without a branch: most words of a number are modelled, but which is not
+  // foreseeable.
+  const bool counted = first < kCountedWordCount;
+  return counted * 2 * kBackoffCosts[first * counted];
 }
 
 PairList PairsOf(std::uint16_t first) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -801,8 +802,11 @@ class Ranker {
     if (digits_first) {
       return boundary == length_ - 4 ? 0 : boundary == 1 ? kUnreadDigit : kOddBreak;
     }
-    if (boundary == length_ - 3 || boundary == length_ - 4) return 0;
-    return boundary == length_ - 1 ? kLastDigitAlone : kOddBreak;
+    // A word before kept digits: by how many digits are left after it, from
+    // a table rather than by branches, as words end anywhere.
+    static constexpr int kByDigitsLeft[] = {kOddBreak, kLastDigitAlone, kOddBreak, 0, 0, kOddBreak};
+    constexpr int kMostLeft = static_cast<int>(std::size(kByDigitsLeft)) - 1;
+    return kByDigitsLeft[std::min(length_ - boundary, kMostLeft)];
   }
 
   // The heap of spellings, best first, kept with the moves of std::push_heap

@@ -361,7 +361,8 @@ class WordIndex::Reader {
 
   // A group's first word, or kNone.
   std::uint32_t Group(std::uint32_t w) const {
-    if (w != kNone && w >= Words()) Damaged("index file: a group out of bounds");
+    // One comparison for both: kNone + 1 wraps to 0.
+    if (static_cast<std::uint32_t>(w + 1u) > Words()) Damaged("index file: a group out of bounds");
     return w;
   }
 
