@@ -9,7 +9,7 @@
 // costs in tens, the backoffs in twos, the gains in eights. Only pairs that
 // gain at least kLeastGain and fit in a number are kept, and of those the
 // kMostPairs likeliest as phrases (the cost of both words together), so that
-// the table stays small. The library offers no walk over its pairs, so every
+// the table stays small, and beside them every word said twice that gains. The library offers no walk over its pairs, so every
 // pair of kept words that fits is asked for, on a few threads.
 //
 // Words are folded to small letters with apostrophes dropped (it's is its);
@@ -50,6 +50,9 @@ namespace {
 constexpr int kLeastGain = 150;
 constexpr std::size_t kLongestPair = 10;
 constexpr std::size_t kMostPairs = 60000;
+// The shortest word whose repeat is kept past kMostPairs (the ranking's
+// kShortestModelledRepeat).
+constexpr std::size_t kShortestRepeat = 3;
 // Every kWordBlock-th word's start is kept, to look words up by.
 constexpr std::size_t kWordBlock = 32;
 // The pair filter's 64-bit words: 2^19 bits, the top 19 bits of a hash.
@@ -280,6 +283,19 @@ int main(int argc, char** argv) {
   for (const auto& [key, gain] : candidates) {
     if (gains.size() == kMostPairs) break;
     gains.emplace(std::pair(std::get<1>(key), std::get<2>(key)), gain);
+  }
+  // A word of kShortestRepeat letters or more said twice (RING RING, BYE
+  // BYE) is kept past that cut: a repeat reads as a phrase whatever its
+  // word's commonness, and the model tells which words are said twice and
+  // how much likelier that is. (The ranking gives shorter repeats a flat
+  // gain: KO KO reads as syllables.)
+  for (const auto& [key, gain] : candidates) {
+    const int word = std::get<1>(key);
+    if (word == std::get<2>(key) &&
+        folded_of[static_cast<std::size_t>(wid_of[static_cast<std::size_t>(word)])].size() >=
+            kShortestRepeat) {
+      gains.emplace(std::pair(word, word), gain);
+    }
   }
 
   std::ostringstream out;

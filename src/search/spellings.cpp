@@ -500,12 +500,17 @@ class Ranker {
         const bool repeated = after.word.size() == first.word.size() &&
                               (first.model != kNotModelled ? after.model == first.model
                                                            : after.word == first.word);
-        const int gain = repeated ? kRepeatedWordGain
-                         : held.size == 0 || after.model < cached.lowest ||
-                                   after.model > cached.highest ||
-                                   !MayPair(first.model, after.model)
-                             ? 0
-                             : held.GainOf(after.model) * kPairWeight / 100;
+        const int held_gain = held.size == 0 || after.model < cached.lowest ||
+                                      after.model > cached.highest ||
+                                      !MayPair(first.model, after.model)
+                                  ? 0
+                                  : held.GainOf(after.model) * kPairWeight / 100;
+        // A repeat gains what the model gives the word said twice, where
+        // that is more and the word is long enough to read as one.
+        const int gain =
+            repeated ? std::max(kRepeatedWordGain,
+                                first.word.size() >= kShortestModelledRepeat ? held_gain : 0)
+                     : held_gain;
         if (gain == 0) continue;
         w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;

@@ -133,6 +133,8 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"ADC\nAEC\nCDC\n", 60}, {"info\n", 10}}, "CDC-INFO", "ADC-INFO"},
       {"a phrase after the first digit kept alone pays in full past the end", "7232682",
        {{"a\nfantasy\npaean\n", 10}}, "PAEAN-82", "7-A-FANTASY"},
+      {"a word said twice gains what the model gives the repeat", "7464746",
+       {{"ring\nrings\ngo\n", 10}}, "RING-RING", "RINGS-GO"},
       {"a word the model lacks, said again running past the end, gains as a repeat", "227422274",
        {{"abpga\n", 10}, {"cbpg\n", 70}}, "ABPGA-ABPGA", "ABPGA-CBPG"},
   };
@@ -408,8 +410,9 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
                  : 0;
     }
     const WordMatch& match = matches[static_cast<std::size_t>(first)];
-    return after.word == match.word ? kRepeatedWordGain
-                                    : PairGain(match.model, after.model) * kPairWeight / 100;
+    const int held = PairGain(match.model, after.model) * kPairWeight / 100;
+    if (after.word != match.word) return held;
+    return std::max(kRepeatedWordGain, match.word.size() >= kShortestModelledRepeat ? held : 0);
   };
   const auto cost_of = [&](const std::vector<int>& segments) {
     int cost = 0, position = 0;
@@ -702,6 +705,7 @@ TEST(CommonnessTest, ThePairTableOrdersPhrases) {
       {"get", "results", "get", "rest"},   // 438-7378...
       {"call", "now", "call", "new"},      // 2255-669, 2255-639
       {"cash", "now", "cash", "mow"},      // 2274-669
+      {"ring", "ring", "rings", "go"},     // 7464-746..., a word said twice
   };
   for (const auto& c : cases) {
     EXPECT_LT(phrase(c.likely_first, c.likely_second), phrase(c.other_first, c.other_second))
