@@ -113,11 +113,20 @@ std::uint16_t InitialismCost(std::string_view letters, int level) {
   return static_cast<std::uint16_t>(std::max(0, base + beyond * kInitialismChainWeight / 100));
 }
 
+// How much less an initialism costs where the model holds its letters as a
+// word (CDC, FBI, NBC: said as one name in its transcripts) than where it
+// holds them only said one by one (IBM) or not at all (fitted on the vanity
+// numbers: 10 to 75 alike).
+constexpr int kModelledInitialismGain = 25;
+
 std::uint16_t CostOf(std::uint16_t id, std::string_view word, int level) {
   if (IsInitialismLevel(level)) {
-    // An initialism the model knows as a word costs what it gives, or less.
+    // An initialism the model knows as a word costs kModelledInitialismGain
+    // less, or what the model gives it where that is less still.
     const std::uint16_t cost = InitialismCost(word, level);
-    return id < kCountedWordCount ? std::min<std::uint16_t>(cost, 10 * kCountedCosts[id]) : cost;
+    if (id >= kCountedWordCount) return cost;
+    return static_cast<std::uint16_t>(
+        std::min<int>(std::max(0, cost - kModelledInitialismGain), 10 * kCountedCosts[id]));
   }
   if (id >= kCountedWordCount) return UncountedWordCost(level);
   return static_cast<std::uint16_t>(10 * kCountedCosts[id]);
@@ -200,7 +209,7 @@ int InitialismLetterCost(char letter) {
 
 std::uint64_t WordCostsStamp() {
   // The table's own stamp and the costs of the words it lacks, at every
-  // level, and the initialisms' weight: all go into what an index file
+  // level, and the initialisms' weight and gain: all go into what an index file
   // keeps. Worked out by the compiler, not at each run.
   static constexpr std::uint64_t kStamp = [] {
     std::uint64_t stamp = kWordCostsStamp;
@@ -208,6 +217,7 @@ std::uint64_t WordCostsStamp() {
       stamp = (stamp ^ UncountedCost(level)) * 1099511628211ull;
     }
     stamp = (stamp ^ kInitialismChainWeight) * 1099511628211ull;
+    stamp = (stamp ^ kModelledInitialismGain) * 1099511628211ull;
     return stamp;
   }();
   return kStamp;

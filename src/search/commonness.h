@@ -19,8 +19,9 @@ std::uint16_t ModelledWord(std::string_view word);
 // The cost of `word` (small letters a-z) found in a list of size level
 // `level` (scowl's 10 to 95, 0 for a list without levels). A word the model
 // holds costs -ln P(word); any other word costs UncountedWordCost(level). An
-// initialism (an initialism level, EntryLevel()) costs InitialismCost(), or
-// what the model gives it as a word where that is less.
+// initialism (an initialism level, EntryLevel()) costs InitialismCost(), a
+// little less where the model holds it as a word (CDC, FBI: a name said as
+// one), or what the model gives it as a word where that is less.
 std::uint16_t WordCost(std::string_view word, int level);
 
 // WordCost() of `word`, whose ModelledWord() is `id`: for a caller that

@@ -685,6 +685,11 @@ TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   }
   EXPECT_EQ(kNotModelled, ModelledWord("ibm"));
   EXPECT_EQ(InitialismCost("ibm", kInitialismLevel), WordCost("ibm", kInitialismLevel));
+  // Of two initialisms whose letters the model says alike, the one it also
+  // holds as a word (a name said as one) costs less.
+  EXPECT_NE(kNotModelled, ModelledWord("cdc"));
+  EXPECT_EQ(LetterChainCost("cdc"), LetterChainCost("ibm"));
+  EXPECT_LT(WordCost("cdc", kInitialismLevel), WordCost("ibm", kInitialismLevel));
 }
 
 // The pairs the table must order: the likelier phrase of two spellings of
