@@ -165,6 +165,12 @@ int PairList::GainOf(std::uint16_t second) const {
 
 int PairGain(std::uint16_t first, std::uint16_t second) { return PairsOf(first).GainOf(second); }
 
+int RepeatGain(std::uint16_t word) {
+  const std::uint16_t* const end = kRepeatWords + sizeof kRepeatWords / sizeof kRepeatWords[0];
+  const std::uint16_t* const at = std::lower_bound(kRepeatWords, end, word);
+  return at != end && *at == word ? 8 * kRepeatGains[at - kRepeatWords] : 0;
+}
+
 bool MayPair(std::uint16_t first, std::uint16_t second) {
   // The hash tools/word_costs.cpp sets the filter's bits by.
   const std::uint32_t h = static_cast<std::uint32_t>(first) * 0x9e3779b1u ^

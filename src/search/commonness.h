@@ -42,6 +42,12 @@ int BackoffCost(std::uint16_t first);
 // pairs that gain markedly and are likely as phrases.
 int PairGain(std::uint16_t first, std::uint16_t second);
 
+// How much less word `word` said twice (RING RING) costs by the model than by
+// backing off, as PairGain() would give it, for the words of three letters
+// or more whatever their commonness; 0 for a word the model does not hold
+// said twice, for shorter words and for kNotModelled.
+int RepeatGain(std::uint16_t word);
+
 // False for most pairs the table does not keep, true for all that it keeps:
 // a quick look before PairGain().
 bool MayPair(std::uint16_t first, std::uint16_t second);

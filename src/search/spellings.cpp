@@ -500,17 +500,12 @@ class Ranker {
         const bool repeated = after.word.size() == first.word.size() &&
                               (first.model != kNotModelled ? after.model == first.model
                                                            : after.word == first.word);
-        const int held_gain = held.size == 0 || after.model < cached.lowest ||
-                                      after.model > cached.highest ||
-                                      !MayPair(first.model, after.model)
-                                  ? 0
-                                  : held.GainOf(after.model) * kPairWeight / 100;
-        // A repeat gains what the model gives the word said twice, where
-        // that is more and the word is long enough to read as one.
-        const int gain =
-            repeated ? std::max(kRepeatedWordGain,
-                                first.word.size() >= kShortestModelledRepeat ? held_gain : 0)
-                     : held_gain;
+        const int gain = repeated ? RepeatedGain(first)
+                         : held.size == 0 || after.model < cached.lowest ||
+                                   after.model > cached.highest ||
+                                   !MayPair(first.model, after.model)
+                             ? 0
+                             : held.GainOf(after.model) * kPairWeight / 100;
         if (gain == 0) continue;
         w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
@@ -518,6 +513,14 @@ class Ranker {
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
     FindDigitPairs();
+  }
+
+  // What `word` said again gains: kRepeatedWordGain, or what the model
+  // gives the word said twice (RepeatGain(), none for short words) where
+  // that is more.
+  static int RepeatedGain(const WordMatch& word) {
+    if (word.model == kNotModelled) return kRepeatedWordGain;
+    return std::max(kRepeatedWordGain, RepeatGain(word.model) * kPairWeight / 100);
   }
 
   // The pairs the first spelled digit, kept and read as a word

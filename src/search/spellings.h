@@ -34,9 +34,9 @@ struct WordMatch {
 // (BackoffCost(), weighted kBackoffWeight percent) or, for a pair the model
 // holds, that less the pair's gain (PairGain(), weighted kPairWeight
 // percent); a word repeated (RING-RING) gains kRepeatedWordGain, or the
-// model's gain for the word said twice where that is more and the word has
-// at least kShortestModelledRepeat letters (KO-KO and WA-WA read as
-// syllables, not as a phrase). On top of
+// model's gain for the word said twice (RepeatGain(), weighted as a pair's)
+// where that is more: the model holds it for words of three letters or more
+// (KO-KO and WA-WA read as syllables, not as a phrase). On top of
 // that a charge for each word (kWordCost, so that a chain of fragments costs
 // more than one word), for each digit kept as a digit, for each letter of a
 // word past the last digit, and for each place where kept digits and a word
@@ -77,7 +77,6 @@ inline constexpr int kUnreadDigit = 350;
 inline constexpr int kLastDigitAlone = 1400;
 inline constexpr int kLeastLoneWordCost = 650;
 inline constexpr std::size_t kShortestDigitPairWord = 3;
-inline constexpr std::size_t kShortestModelledRepeat = 3;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each
 // once, in this order: the smaller cost; then fewer words; then the spelling's

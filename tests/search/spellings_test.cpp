@@ -410,9 +410,8 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
                  : 0;
     }
     const WordMatch& match = matches[static_cast<std::size_t>(first)];
-    const int held = PairGain(match.model, after.model) * kPairWeight / 100;
-    if (after.word != match.word) return held;
-    return std::max(kRepeatedWordGain, match.word.size() >= kShortestModelledRepeat ? held : 0);
+    if (after.word != match.word) return PairGain(match.model, after.model) * kPairWeight / 100;
+    return std::max(kRepeatedWordGain, RepeatGain(match.model) * kPairWeight / 100);
   };
   const auto cost_of = [&](const std::vector<int>& segments) {
     int cost = 0, position = 0;
@@ -710,12 +709,20 @@ TEST(CommonnessTest, ThePairTableOrdersPhrases) {
       {"get", "results", "get", "rest"},   // 438-7378...
       {"call", "now", "call", "new"},      // 2255-669, 2255-639
       {"cash", "now", "cash", "mow"},      // 2274-669
-      {"ring", "ring", "rings", "go"},     // 7464-746..., a word said twice
   };
   for (const auto& c : cases) {
     EXPECT_LT(phrase(c.likely_first, c.likely_second), phrase(c.other_first, c.other_second))
         << c.likely_first << " " << c.likely_second;
   }
+  // A word said twice, by its own table: the model's repeat of a word past
+  // the pairs' cut, none for a short word or one it lacks.
+  const std::uint16_t ring = ModelledWord("ring");
+  EXPECT_LT(WordCost("ring", 10) + BackoffCost(ring) + WordCost("ring", 10) - RepeatGain(ring),
+            phrase("rings", "go"));  // 7464-746...
+  EXPECT_EQ(0, PairGain(ring, ring));
+  EXPECT_NE(kNotModelled, ModelledWord("ko"));  // which the model says twice
+  EXPECT_EQ(0, RepeatGain(ModelledWord("ko")));
+  EXPECT_EQ(0, RepeatGain(kNotModelled));
   EXPECT_GT(PairGain(ModelledWord("red"), ModelledWord("cross")), 0);
   EXPECT_EQ(0, PairGain(ModelledWord("see"), ModelledWord("arms")));
   EXPECT_EQ(0, PairGain(kNotModelled, ModelledWord("arms")));
