@@ -324,12 +324,14 @@ class Ranker {
   // two sources pick the kind of the first segment. The state of a word at
   // the end is where every path ends (the empty path there counts as a word,
   // so that a kept last digit meets no word); the digit-first one there has
-  // no path.
+  // no path. After the start come the pair states, then after_letter_state_
+  // when there is one.
   static int StateOf(int position, int kind) { return 2 * position + kind; }
   // A pair state's position is its word's start; every source of it is
-  // that word.
+  // that word. after_letter_state_ is the second digit's.
   int PositionOf(int state) const {
     if (state <= start_) return state / 2;
+    if (state == after_letter_state_) return 1;
     return matches_[w_.sources[w_.begin[state]].match].start;
   }
 
@@ -580,12 +582,14 @@ class Ranker {
   // line, without a call a word.
   [[gnu::flatten]] void MakeSources() {
     FindPairs();
-    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
+    after_letter_state_ = ExchangeRepeated() ? start_ + 1 + pair_states_ : -1;
+    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_) +
+                               (after_letter_state_ >= 0);
     // Room for every source: two a position for a kept digit, two for the
-    // start, and for each word two and one a pair, in the state of any word
-    // and in its own. The vectors only grow, so that no number pays for
+    // start, two for after_letter_state_, and for each word two and one a
+    // pair, in the state of any word and in its own. The vectors only grow, so that no number pays for
     // filling them; sources_ counts those in use.
-    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 1) +
+    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 2) +
                              2 * (2 * w_.starting.size() + w_.pairs.size()) +
                              w_.digit_pairs.size();
     if (w_.sources.size() < most) {
@@ -610,6 +614,12 @@ class Ranker {
       for (const int next : {kWordFirst, kDigitFirst}) {
         int cost = kKeptDigit;
         if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
+        // The exchange kept as one digit three times gains on the way from
+        // its second digit to its third; a word of one letter before the
+        // second leads to after_letter_state_, which does not.
+        if (next == kDigitFirst && position == 1 && after_letter_state_ >= 0) {
+          cost -= kRepeatedExchangeGain;
+        }
         AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
                   Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
@@ -623,6 +633,14 @@ class Ranker {
         }
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
+      if (position == 1 && after_letter_state_ >= 0) {
+        const int after_letter = BeginState();
+        for (const int next : {kWordFirst, kDigitFirst}) {
+          AddSource(kDigit, 1, RankOf(kKeptDigit + (next == kWordFirst ? BreakCost(2, true) : 0), 0),
+                    StateOf(2, next), Piece{digits_ + 1u, 1});
+        }
+        EndState(after_letter_state_, after_letter);
+      }
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
         const int match = w_.starting[s];
         if (w_.pair_state[match] < 0) continue;
@@ -662,7 +680,8 @@ class Ranker {
     const int alone = paired ? 0 : std::max(0, kLeastLoneWordCost - word.cost);
     AddSource(match, length, RankOf(before_word + alone, 1), StateOf(end, kWordFirst), letters);
     AddSource(match, length, RankOf(cost + alone + BreakCost(end, false), 1),
-              StateOf(end, kDigitFirst), letters);
+              end == 1 && after_letter_state_ >= 0 ? after_letter_state_ : StateOf(end, kDigitFirst),
+              letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain) + pair.charge, 1),
@@ -693,6 +712,15 @@ class Ranker {
       if (matches_[w_.starting[s]].word == fits) return true;
     }
     return false;
+  }
+
+  // Whether the spelled digits are a subscriber's seven whose exchange is one
+  // digit three times (333-FILM, 777-FILM): kept whole, it is said as one
+  // run and pays kRepeatedExchangeGain less.
+  bool ExchangeRepeated() const {
+    if (length_ != kSubscriberDigits) return false;
+    const std::string_view digits = std::string_view(number_.digits).substr(first_, 3);
+    return digits[0] == digits[1] && digits[1] == digits[2];
   }
 
   int BeginState() const { return sources_; }
@@ -999,6 +1027,11 @@ class Ranker {
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
   int pair_states_ = 0;  // the states of the second words of pairs, after start_
+  // Where a word of one letter at the start leads before a kept digit when
+  // the exchange is one digit three times (ExchangeRepeated()): the second
+  // digit's sources without kRepeatedExchangeGain, which only the exchange
+  // kept whole gets. -1 for no such state.
+  int after_letter_state_ = -1;
   int sources_ = 0;      // how many of w_.sources are the number's
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;

@@ -135,6 +135,8 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"a\nfantasy\npaean\n", 10}}, "PAEAN-82", "7-A-FANTASY"},
       {"a word the model lacks, said again running past the end, gains as a repeat", "227422274",
        {{"abpga\n", 10}, {"cbpg\n", 70}}, "ABPGA-ABPGA", "ABPGA-CBPG"},
+      {"an exchange of one digit three times kept whole before a word, not two words",
+       "3333456", {{"fed\nfilm\n", 10}}, "333-FILM", "FED-FILM"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
@@ -425,6 +427,11 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
         if (position == 0 && next >= 0) {
           const int gain = gain_of(-1, next);
           if (gain > 0) digit = std::max(0, kKeptDigit - gain);
+        }
+        // The exchange of seven digits kept whole, one digit three times.
+        if (position == 1 && next == -1 && segments[0] == -1 && length == kSubscriberDigits &&
+            digits[0] == digits[1] && digits[1] == digits[2]) {
+          digit -= kRepeatedExchangeGain;
         }
         cost += digit;
         position += 1;
