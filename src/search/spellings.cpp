@@ -180,6 +180,9 @@ struct Workspace {
   // The words the first digit, kept and read as a word, makes a pair with
   // (Ranker::FindDigitPairs()).
   std::vector<Pair> digit_pairs;
+  // The words on the last four digits that run past the end after a kept
+  // digit (Ranker::FindWordsAfterKeptDigits()), by match.
+  std::vector<int> after_digits;
   // By model number: kFirstCachedPairs of them for the first ranking,
   // kCachedPairs from the second on.
   std::vector<CachedPairs> cached_pairs;
@@ -257,9 +260,11 @@ class Ranker {
   // pair with through the state of any word, rather than the second's own
   // state, is another way to the same spelling, which costs more; it is
   // passed over. So is the first digit followed so by a word its reading
-  // makes a pair with.
+  // makes a pair with, and a kept digit so by a word that reads on after it
+  // (FindWordsAfterKeptDigits()).
   char* Render(int spelling, char* out) {
-    return w_.pairs.empty() && w_.digit_pairs.empty() ? Render<false>(spelling, out)
+    return w_.pairs.empty() && w_.digit_pairs.empty() && w_.after_digits.empty()
+               ? Render<false>(spelling, out)
                                                      : Render<true>(spelling, out);
   }
   // The vectors' data pointers are read once, into locals: every byte
@@ -279,7 +284,8 @@ class Ranker {
       if constexpr (kPairs) {
         if (source.match >= 0 && any_word_next &&
             (before >= 0 ? Holds(before, source.match)
-                         : before == kDigit && DigitGainOf(position - 1, source.match) > 0))
+                         : before == kDigit && (DigitGainOf(position - 1, source.match) > 0 ||
+                                                ReadsOnAfterDigits(position, source.match))))
             [[unlikely]] {
           return nullptr;
         }
@@ -515,6 +521,35 @@ class Ranker {
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
     FindDigitPairs();
+    FindWordsAfterKeptDigits();
+  }
+
+  // The words on the last four digits that run past the end, after digits
+  // kept before them (1-800-347-WATER), in w_.after_digits: they read on from
+  // a break people use, and pay kPairOverrunLetter a letter past the end as
+  // the second word of a pair does, in a state of their own, unless their
+  // letters up to the end are a word there (EndsInWord(): 273-TALKING pays in
+  // full, as TALK spells those digits). Not where the last four start at the
+  // second digit, after the first, where the first digit's reading has its
+  // own way into such states (FindDigitPairs()).
+  void FindWordsAfterKeptDigits() {
+    w_.after_digits.clear();
+    const int at = length_ - 4;
+    if (at < 2) return;
+    for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
+      const int match = w_.starting[s];
+      if (at + static_cast<int>(matches_[match].word.size()) <= length_ || EndsInWord(match, at)) {
+        continue;
+      }
+      w_.after_digits.push_back(match);
+      if (w_.pair_state[match] < 0) w_.pair_state[match] = start_ + 1 + pair_states_++;
+    }
+  }
+
+  // Whether `match`, starting at `position`, is one of w_.after_digits.
+  bool ReadsOnAfterDigits(int position, int match) const {
+    return position == length_ - 4 &&
+           std::find(w_.after_digits.begin(), w_.after_digits.end(), match) != w_.after_digits.end();
   }
 
   // The pairs the first spelled digit, kept and read as a word
@@ -591,7 +626,7 @@ class Ranker {
     // filling them; sources_ counts those in use.
     const std::size_t most = 2 * static_cast<std::size_t>(length_ + 2) +
                              2 * (2 * w_.starting.size() + w_.pairs.size()) +
-                             w_.digit_pairs.size();
+                             w_.digit_pairs.size() + w_.after_digits.size();
     if (w_.sources.size() < most) {
       w_.sources.resize(most);
       w_.firsts.resize(most);
@@ -630,6 +665,16 @@ class Ranker {
           const int cost = std::max(0, kKeptDigit - pair.gain);
           AddSource(kDigit, 1, RankOf(cost, 0), w_.pair_state[pair.second],
                     Piece{digits_, 1});
+        }
+      }
+      // The digit before the last four, before each word that reads on after
+      // it into its own state, which charges no lone word's least cost: that
+      // is charged here.
+      if (position == length_ - 5) {
+        for (const int match : w_.after_digits) {
+          const int alone = std::max(0, kLeastLoneWordCost - matches_[match].cost);
+          AddSource(kDigit, 1, RankOf(kKeptDigit + BreakCost(position + 1, true) + alone, 0),
+                    w_.pair_state[match], Piece{digits_ + static_cast<std::uint32_t>(position), 1});
         }
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
