@@ -331,13 +331,15 @@ class Ranker {
   // the end is where every path ends (the empty path there counts as a word,
   // so that a kept last digit meets no word); the digit-first one there has
   // no path. After the start come the pair states, then after_letter_state_
-  // when there is one.
+  // and after_digits_state_ where there are such.
   static int StateOf(int position, int kind) { return 2 * position + kind; }
   // A pair state's position is its word's start; every source of it is
-  // that word. after_letter_state_ is the second digit's.
+  // that word. after_letter_state_ is the second digit's, after_digits_state_
+  // that of the last four.
   int PositionOf(int state) const {
     if (state <= start_) return state / 2;
     if (state == after_letter_state_) return 1;
+    if (state == after_digits_state_) return length_ - 4;
     return matches_[w_.sources[w_.begin[state]].match].start;
   }
 
@@ -527,22 +529,41 @@ class Ranker {
   // The words on the last four digits that run past the end, after digits
   // kept before them (1-800-347-WATER), in w_.after_digits: they read on from
   // a break people use, and pay kPairOverrunLetter a letter past the end as
-  // the second word of a pair does, in a state of their own, unless their
-  // letters up to the end are a word there (EndsInWord(): 273-TALKING pays in
-  // full, as TALK spells those digits). Not where the last four start at the
-  // second digit, after the first, where the first digit's reading has its
-  // own way into such states (FindDigitPairs()).
+  // the second word of a pair does, in a state of their own that the digit
+  // before them leads to (after_digits_state_), unless their letters up to
+  // the end are a word there (EndsInWord(): 273-TALKING pays in full, as
+  // TALK spells those digits). Not in a number of fewer than six digits,
+  // where the last four start at the second digit.
   void FindWordsAfterKeptDigits() {
     w_.after_digits.clear();
-    const int at = length_ - 4;
+    constexpr std::size_t kLastFour = 4;
+    const int at = length_ - static_cast<int>(kLastFour);
     if (at < 2) return;
+    // The words that fit the last four, which the letters of one that runs
+    // on may be (EndsInWord(), without a pass over every word for each).
+    constexpr std::size_t kMostFitting = 16;
+    std::string_view fitting[kMostFitting];
+    std::size_t fits = 0;
+    bool all_seen = true;
+    for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
+      const std::string_view word = matches_[w_.starting[s]].word;
+      if (word.size() != kLastFour) continue;
+      if (fits == kMostFitting) {
+        all_seen = false;
+        break;
+      }
+      fitting[fits++] = word;
+    }
     for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
       const int match = w_.starting[s];
-      if (at + static_cast<int>(matches_[match].word.size()) <= length_ || EndsInWord(match, at)) {
+      const std::string_view word = matches_[match].word;
+      if (word.size() <= kLastFour) continue;
+      const std::string_view start = word.substr(0, kLastFour);
+      if (all_seen ? std::find(fitting, fitting + fits, start) != fitting + fits
+                   : EndsInWord(match, at)) {
         continue;
       }
       w_.after_digits.push_back(match);
-      if (w_.pair_state[match] < 0) w_.pair_state[match] = start_ + 1 + pair_states_++;
     }
   }
 
@@ -617,16 +638,18 @@ class Ranker {
   // line, without a call a word.
   [[gnu::flatten]] void MakeSources() {
     FindPairs();
-    after_letter_state_ = ExchangeRepeated() ? start_ + 1 + pair_states_ : -1;
-    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_) +
-                               (after_letter_state_ >= 0);
+    int states_made = start_ + 1 + pair_states_;
+    after_letter_state_ = ExchangeRepeated() ? states_made++ : -1;
+    after_digits_state_ = w_.after_digits.empty() ? -1 : states_made++;
+    const std::size_t states = static_cast<std::size_t>(states_made);
     // Room for every source: two a position for a kept digit, two for the
-    // start, two for after_letter_state_, and for each word two and one a
-    // pair, in the state of any word and in its own. The vectors only grow, so that no number pays for
-    // filling them; sources_ counts those in use.
+    // start, two for after_letter_state_ and one into after_digits_state_,
+    // and for each word two and one a pair, in the state of any word and in
+    // its own or after_digits_state_. The vectors only grow, so that no
+    // number pays for filling them; sources_ counts those in use.
     const std::size_t most = 2 * static_cast<std::size_t>(length_ + 2) +
                              2 * (2 * w_.starting.size() + w_.pairs.size()) +
-                             w_.digit_pairs.size() + w_.after_digits.size();
+                             w_.digit_pairs.size() + 1;
     if (w_.sources.size() < most) {
       w_.sources.resize(most);
       w_.firsts.resize(most);
@@ -667,15 +690,11 @@ class Ranker {
                     Piece{digits_, 1});
         }
       }
-      // The digit before the last four, before each word that reads on after
-      // it into its own state, which charges no lone word's least cost: that
-      // is charged here.
-      if (position == length_ - 5) {
-        for (const int match : w_.after_digits) {
-          const int alone = std::max(0, kLeastLoneWordCost - matches_[match].cost);
-          AddSource(kDigit, 1, RankOf(kKeptDigit + BreakCost(position + 1, true) + alone, 0),
-                    w_.pair_state[match], Piece{digits_ + static_cast<std::uint32_t>(position), 1});
-        }
+      // The digit before the last four, before the words that read on after
+      // it.
+      if (position == length_ - 5 && after_digits_state_ >= 0) {
+        AddSource(kDigit, 1, RankOf(kKeptDigit + BreakCost(position + 1, true), 0),
+                  after_digits_state_, Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
       if (position == 1 && after_letter_state_ >= 0) {
@@ -692,6 +711,11 @@ class Ranker {
         const int own = BeginState();
         AddWordSources(match, position, true);
         EndState(w_.pair_state[match], own);
+      }
+      if (position == length_ - 4 && after_digits_state_ >= 0) {
+        const int after_digits = BeginState();
+        for (const int match : w_.after_digits) AddWordSources(match, position, false, true);
+        EndState(after_digits_state_, after_digits);
       }
       const int word_first = BeginState();
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
@@ -710,14 +734,17 @@ class Ranker {
   // backoff from it added), before kept digits, at the end, and before each
   // word it makes a pair with (the pair's gain taken off). `paired`: it is
   // the second of a pair (its own state's sources); else those not before a
-  // word it pairs with cost it at least kLeastLoneWordCost.
-  void AddWordSources(int match, int position, bool paired) {
+  // word it pairs with cost it at least kLeastLoneWordCost. `after_digits`:
+  // it is one of w_.after_digits, in after_digits_state_, and pays
+  // kPairOverrunLetter a letter past the end.
+  void AddWordSources(int match, int position, bool paired, bool after_digits = false) {
     const WordMatch& word = matches_[match];
     const int end = std::min(length_, position + static_cast<int>(word.word.size()));
     int cost = word.cost + kWordCost;
     const int past = position + static_cast<int>(word.word.size()) - length_;
     if (past > 0) {
-      cost += past * (paired && !EndsInWord(match, position) ? kPairOverrunLetter : kOverrunLetter);
+      cost += past * (after_digits || (paired && !EndsInWord(match, position)) ? kPairOverrunLetter
+                                                                              : kOverrunLetter);
     }
     const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
     const int length = end - position;
@@ -1077,6 +1104,9 @@ class Ranker {
   // digit's sources without kRepeatedExchangeGain, which only the exchange
   // kept whole gets. -1 for no such state.
   int after_letter_state_ = -1;
+  // The state of the words that read on after a kept digit before the last
+  // four (FindWordsAfterKeptDigits()); -1 for none.
+  int after_digits_state_ = -1;
   int sources_ = 0;      // how many of w_.sources are the number's
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
