@@ -61,7 +61,7 @@ struct Figures {
   // What the ranking achieves on the whole set, as a floor that a change
   // must not fall below (the goals are higher: see Goals()).
   bool MeetsFloor() const {
-    return 100 * first >= 65 * fitting && 100 * top5 >= 80 * fitting &&
+    return 100 * first >= 67 * fitting && 100 * top5 >= 80 * fitting &&
            100 * top20 >= 91 * fitting && 100 * overlong_top20 >= 88 * overlong;
   }
   std::string Text() const {

@@ -180,6 +180,9 @@ struct Workspace {
   // The words the first digit, kept and read as a word, makes a pair with
   // (Ranker::FindDigitPairs()).
   std::vector<Pair> digit_pairs;
+  // The words on the last four digits that run past the end after a kept
+  // digit (Ranker::FindWordsAfterKeptDigits()), by match.
+  std::vector<int> after_digits;
   // By model number: kFirstCachedPairs of them for the first ranking,
   // kCachedPairs from the second on.
   std::vector<CachedPairs> cached_pairs;
@@ -257,9 +260,11 @@ class Ranker {
   // pair with through the state of any word, rather than the second's own
   // state, is another way to the same spelling, which costs more; it is
   // passed over. So is the first digit followed so by a word its reading
-  // makes a pair with.
+  // makes a pair with, and a kept digit so by a word that reads on after it
+  // (FindWordsAfterKeptDigits()).
   char* Render(int spelling, char* out) {
-    return w_.pairs.empty() && w_.digit_pairs.empty() ? Render<false>(spelling, out)
+    return w_.pairs.empty() && w_.digit_pairs.empty() && w_.after_digits.empty()
+               ? Render<false>(spelling, out)
                                                      : Render<true>(spelling, out);
   }
   // The vectors' data pointers are read once, into locals: every byte
@@ -279,7 +284,8 @@ class Ranker {
       if constexpr (kPairs) {
         if (source.match >= 0 && any_word_next &&
             (before >= 0 ? Holds(before, source.match)
-                         : before == kDigit && DigitGainOf(position - 1, source.match) > 0))
+                         : before == kDigit && (DigitGainOf(position - 1, source.match) > 0 ||
+                                                ReadsOnAfterDigits(position, source.match))))
             [[unlikely]] {
           return nullptr;
         }
@@ -324,12 +330,16 @@ class Ranker {
   // two sources pick the kind of the first segment. The state of a word at
   // the end is where every path ends (the empty path there counts as a word,
   // so that a kept last digit meets no word); the digit-first one there has
-  // no path.
+  // no path. After the start come the pair states, then after_letter_state_
+  // and after_digits_state_ where there are such.
   static int StateOf(int position, int kind) { return 2 * position + kind; }
   // A pair state's position is its word's start; every source of it is
-  // that word.
+  // that word. after_letter_state_ is the second digit's, after_digits_state_
+  // that of the last four.
   int PositionOf(int state) const {
     if (state <= start_) return state / 2;
+    if (state == after_letter_state_) return 1;
+    if (state == after_digits_state_) return length_ - 4;
     return matches_[w_.sources[w_.begin[state]].match].start;
   }
 
@@ -513,6 +523,54 @@ class Ranker {
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
     FindDigitPairs();
+    FindWordsAfterKeptDigits();
+  }
+
+  // The words on the last four digits that run past the end, after digits
+  // kept before them (1-800-347-WATER), in w_.after_digits: they read on from
+  // a break people use, and pay kPairOverrunLetter a letter past the end as
+  // the second word of a pair does, in a state of their own that the digit
+  // before them leads to (after_digits_state_), unless their letters up to
+  // the end are a word there (EndsInWord(): 273-TALKING pays in full, as
+  // TALK spells those digits). Not in a number of fewer than six digits,
+  // where the last four start at the second digit.
+  void FindWordsAfterKeptDigits() {
+    w_.after_digits.clear();
+    constexpr std::size_t kLastFour = 4;
+    const int at = length_ - static_cast<int>(kLastFour);
+    if (at < 2) return;
+    // The words that fit the last four, which the letters of one that runs
+    // on may be (EndsInWord(), without a pass over every word for each).
+    constexpr std::size_t kMostFitting = 16;
+    std::string_view fitting[kMostFitting];
+    std::size_t fits = 0;
+    bool all_seen = true;
+    for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
+      const std::string_view word = matches_[w_.starting[s]].word;
+      if (word.size() != kLastFour) continue;
+      if (fits == kMostFitting) {
+        all_seen = false;
+        break;
+      }
+      fitting[fits++] = word;
+    }
+    for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
+      const int match = w_.starting[s];
+      const std::string_view word = matches_[match].word;
+      if (word.size() <= kLastFour) continue;
+      const std::string_view start = word.substr(0, kLastFour);
+      if (all_seen ? std::find(fitting, fitting + fits, start) != fitting + fits
+                   : EndsInWord(match, at)) {
+        continue;
+      }
+      w_.after_digits.push_back(match);
+    }
+  }
+
+  // Whether `match`, starting at `position`, is one of w_.after_digits.
+  bool ReadsOnAfterDigits(int position, int match) const {
+    return position == length_ - 4 &&
+           std::find(w_.after_digits.begin(), w_.after_digits.end(), match) != w_.after_digits.end();
   }
 
   // What `word` said again gains: kRepeatedWordGain, or what the model
@@ -588,14 +646,18 @@ class Ranker {
   // line, without a call a word.
   [[gnu::flatten]] void MakeSources() {
     FindPairs();
-    const std::size_t states = static_cast<std::size_t>(start_ + 1 + pair_states_);
+    int states_made = start_ + 1 + pair_states_;
+    after_letter_state_ = ExchangeRepeated() ? states_made++ : -1;
+    after_digits_state_ = w_.after_digits.empty() ? -1 : states_made++;
+    const std::size_t states = static_cast<std::size_t>(states_made);
     // Room for every source: two a position for a kept digit, two for the
-    // start, and for each word two and one a pair, in the state of any word
-    // and in its own. The vectors only grow, so that no number pays for
-    // filling them; sources_ counts those in use.
-    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 1) +
+    // start, two for after_letter_state_ and one into after_digits_state_,
+    // and for each word two and one a pair, in the state of any word and in
+    // its own or after_digits_state_. The vectors only grow, so that no
+    // number pays for filling them; sources_ counts those in use.
+    const std::size_t most = 2 * static_cast<std::size_t>(length_ + 2) +
                              2 * (2 * w_.starting.size() + w_.pairs.size()) +
-                             w_.digit_pairs.size();
+                             w_.digit_pairs.size() + 1;
     if (w_.sources.size() < most) {
       w_.sources.resize(most);
       w_.firsts.resize(most);
@@ -618,6 +680,12 @@ class Ranker {
       for (const int next : {kWordFirst, kDigitFirst}) {
         int cost = kKeptDigit;
         if (next == kWordFirst && position + 1 < length_) cost += BreakCost(position + 1, true);
+        // The exchange kept as one digit three times gains on the way from
+        // its second digit to its third; a word of one letter before the
+        // second leads to after_letter_state_, which does not.
+        if (next == kDigitFirst && position == 1 && after_letter_state_ >= 0) {
+          cost -= kRepeatedExchangeGain;
+        }
         AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
                   Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
@@ -630,13 +698,32 @@ class Ranker {
                     Piece{digits_, 1});
         }
       }
+      // The digit before the last four, before the words that read on after
+      // it.
+      if (position == length_ - 5 && after_digits_state_ >= 0) {
+        AddSource(kDigit, 1, RankOf(kKeptDigit + BreakCost(position + 1, true), 0),
+                  after_digits_state_, Piece{digits_ + static_cast<std::uint32_t>(position), 1});
+      }
       EndState(StateOf(position, kDigitFirst), digit_first);
+      if (position == 1 && after_letter_state_ >= 0) {
+        const int after_letter = BeginState();
+        for (const int next : {kWordFirst, kDigitFirst}) {
+          AddSource(kDigit, 1, RankOf(kKeptDigit + (next == kWordFirst ? BreakCost(2, true) : 0), 0),
+                    StateOf(2, next), Piece{digits_ + 1u, 1});
+        }
+        EndState(after_letter_state_, after_letter);
+      }
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
         const int match = w_.starting[s];
         if (w_.pair_state[match] < 0) continue;
         const int own = BeginState();
         AddWordSources(match, position, true);
         EndState(w_.pair_state[match], own);
+      }
+      if (position == length_ - 4 && after_digits_state_ >= 0) {
+        const int after_digits = BeginState();
+        for (const int match : w_.after_digits) AddWordSources(match, position, false, true);
+        EndState(after_digits_state_, after_digits);
       }
       const int word_first = BeginState();
       for (int s = w_.starts[position]; s < w_.starts[position + 1]; ++s) {
@@ -655,14 +742,17 @@ class Ranker {
   // backoff from it added), before kept digits, at the end, and before each
   // word it makes a pair with (the pair's gain taken off). `paired`: it is
   // the second of a pair (its own state's sources); else those not before a
-  // word it pairs with cost it at least kLeastLoneWordCost.
-  void AddWordSources(int match, int position, bool paired) {
+  // word it pairs with cost it at least kLeastLoneWordCost. `after_digits`:
+  // it is one of w_.after_digits, in after_digits_state_, and pays
+  // kPairOverrunLetter a letter past the end.
+  void AddWordSources(int match, int position, bool paired, bool after_digits = false) {
     const WordMatch& word = matches_[match];
     const int end = std::min(length_, position + static_cast<int>(word.word.size()));
     int cost = word.cost + kWordCost;
     const int past = position + static_cast<int>(word.word.size()) - length_;
     if (past > 0) {
-      cost += past * (paired && !EndsInWord(match, position) ? kPairOverrunLetter : kOverrunLetter);
+      cost += past * (after_digits || (paired && !EndsInWord(match, position)) ? kPairOverrunLetter
+                                                                              : kOverrunLetter);
     }
     const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
     const int length = end - position;
@@ -670,7 +760,8 @@ class Ranker {
     const int alone = paired ? 0 : std::max(0, kLeastLoneWordCost - word.cost);
     AddSource(match, length, RankOf(before_word + alone, 1), StateOf(end, kWordFirst), letters);
     AddSource(match, length, RankOf(cost + alone + BreakCost(end, false), 1),
-              StateOf(end, kDigitFirst), letters);
+              end == 1 && after_letter_state_ >= 0 ? after_letter_state_ : StateOf(end, kDigitFirst),
+              letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain) + pair.charge, 1),
@@ -701,6 +792,15 @@ class Ranker {
       if (matches_[w_.starting[s]].word == fits) return true;
     }
     return false;
+  }
+
+  // Whether the spelled digits are a subscriber's seven whose exchange is one
+  // digit three times (333-FILM, 777-FILM): kept whole, it is said as one
+  // run and pays kRepeatedExchangeGain less.
+  bool ExchangeRepeated() const {
+    if (length_ != kSubscriberDigits) return false;
+    const std::string_view digits = std::string_view(number_.digits).substr(first_, 3);
+    return digits[0] == digits[1] && digits[1] == digits[2];
   }
 
   int BeginState() const { return sources_; }
@@ -1007,6 +1107,14 @@ class Ranker {
   int start_;      // the state every path begins at
   int end_state_;  // the state every path ends at
   int pair_states_ = 0;  // the states of the second words of pairs, after start_
+  // Where a word of one letter at the start leads before a kept digit when
+  // the exchange is one digit three times (ExchangeRepeated()): the second
+  // digit's sources without kRepeatedExchangeGain, which only the exchange
+  // kept whole gets. -1 for no such state.
+  int after_letter_state_ = -1;
+  // The state of the words that read on after a kept digit before the last
+  // four (FindWordsAfterKeptDigits()); -1 for none.
+  int after_digits_state_ = -1;
   int sources_ = 0;      // how many of w_.sources are the number's
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;

@@ -62,8 +62,14 @@ struct WordMatch {
 // unless its letters up to the end are a word of their own there (ARE-TALKING
 // pays in full, as TALK spells those digits) or the pair starts at the second
 // digit, after the first kept alone (7-A-FANTASY and 8-GET-LUCKY pay in full:
-// such a phrase does not read from the number's start). The weights are fitted on half
-// of the vanity numbers of the tests.
+// such a phrase does not read from the number's start). So does a word on the
+// last four digits after a kept digit, in a number of six digits or more,
+// unless its letters up to the end are a word there (1-800-347-WATER: the
+// word reads on from a break people use); it pays a lone word's least cost as
+// before. The exchange of a subscriber's kSubscriberDigits digits kept whole,
+// where it is one digit three times, costs kRepeatedExchangeGain less
+// (333-FILM before FED-FILM): such a run is said and remembered as one. The
+// weights are fitted on half of the vanity numbers of the tests.
 inline constexpr int kWordCost = 1025;
 inline constexpr int kKeptDigit = 725;
 inline constexpr int kOverrunLetter = 400;
@@ -76,6 +82,8 @@ inline constexpr int kDigitWordWeight = 100;
 inline constexpr int kUnreadDigit = 350;
 inline constexpr int kLastDigitAlone = 1400;
 inline constexpr int kLeastLoneWordCost = 650;
+inline constexpr int kRepeatedExchangeGain = 100;
+inline constexpr int kSubscriberDigits = 7;
 inline constexpr std::size_t kShortestDigitPairWord = 3;
 
 // The best `max` spellings of `number` (0: all of them) made from `matches`, each

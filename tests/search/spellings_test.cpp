@@ -137,6 +137,10 @@ TEST(SpellingsTest, WhichSpellingComesFirst) {
        {{"ring\nrings\ngo\n", 10}}, "RING-RING", "RINGS-GO"},
       {"a word the model lacks, said again running past the end, gains as a repeat", "227422274",
        {{"abpga\n", 10}, {"cbpg\n", 70}}, "ABPGA-ABPGA", "ABPGA-CBPG"},
+      {"a word after the kept exchange that runs past the end, as after a pair's first word",
+       "3479283", {{"wave\nwater\n", 10}}, "347-WATER", "347-WAVE"},
+      {"an exchange of one digit three times kept whole before a word, not two words",
+       "3333456", {{"fed\nfilm\n", 10}}, "333-FILM", "FED-FILM"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.why) + ": " + c.number);
@@ -428,6 +432,11 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
           const int gain = gain_of(-1, next);
           if (gain > 0) digit = std::max(0, kKeptDigit - gain);
         }
+        // The exchange of seven digits kept whole, one digit three times.
+        if (position == 1 && next == -1 && segments[0] == -1 && length == kSubscriberDigits &&
+            digits[0] == digits[1] && digits[1] == digits[2]) {
+          digit -= kRepeatedExchangeGain;
+        }
         cost += digit;
         position += 1;
         continue;
@@ -444,8 +453,12 @@ std::vector<std::string> EverySpellingSorted(const std::string& digits,
         return m.start == position && m.word == match.word.substr(0, covered);
       });
       const bool starts_late = before >= 0 && matches[static_cast<std::size_t>(before)].start == 1;
-      const int past_letter =
-          paired_before && !ends_in_word && !starts_late ? kPairOverrunLetter : kOverrunLetter;
+      // So does a word on the last four after a kept digit (347-WATER), but
+      // not on a number of fewer than six digits.
+      const bool after_digits = before == -1 && position == length - 4 && position >= 2;
+      const int past_letter = (paired_before && !starts_late) || after_digits
+                                  ? (ends_in_word ? kOverrunLetter : kPairOverrunLetter)
+                                  : kOverrunLetter;
       int word = match.cost + kWordCost + (static_cast<int>(match.word.size()) - covered) * past_letter;
       position += covered;
       if (next == -1 && position != length - 3 && position != length - 4) {
@@ -539,7 +552,8 @@ TEST(SpellingsTest, ADigitPairsAsItsBestReading) {
 // the kept digits between them give many spellings of one rank, whose order
 // only the letters decide; any number asked for gets the first of all of them,
 // whether as strings or written out. A first 2 kept is read as TO, TOO or
-// TWO before ADD, BAD or CAFE.
+// TWO before ADD, BAD or CAFE; FACED and FACADE run past the end after a kept
+// exchange (222-FACED, as FACE, pays in full).
 TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
   const std::string list =
       "abd\nbcf\ncbe\nace\nbad\ncad\nbe\nad\nab\nac\nba\nca\na\nadd\nbead\nbeef\n"
@@ -549,7 +563,8 @@ TEST(SpellingsTest, TheFirstSpellingsAreTheFirstOfAllInOrder) {
   WordIndex index(Keypad::kE161, 1);
   for (const auto& [text, level] : lists) index.Add(text, level);
   index.Build();
-  for (const std::string digits : {"2232", "223323", "3223233", "2223223", "322322", "223223"}) {
+  for (const std::string digits :
+       {"2232", "223323", "3223233", "2223223", "322322", "223223", "2223222"}) {
     SCOPED_TRACE(digits);
     const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
     const std::vector<WordMatch> matches = index.Matches(number.spelled());
@@ -597,12 +612,16 @@ TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
   // The matches looked up into one vector, number after number, as a batch
   // does: the same as a fresh look-up's, whatever it held before.
   std::vector<WordMatch> kept;
+  // First a common word running past the end after the kept exchange
+  // (223-ABOUT), which still pays a lone word's least cost.
+  const std::vector<std::string> chosen = {"2232268"};
   for (int n = 0; n < 400; ++n) {
     std::string digits;
     for (int d = 0; d < 7 + n % 4; ++d) {
       seed = seed * 1103515245u + 12345u;
       digits += static_cast<char>('2' + (seed >> 16) % 8);
     }
+    if (static_cast<std::size_t>(n) < chosen.size()) digits = chosen[static_cast<std::size_t>(n)];
     SCOPED_TRACE(digits);
     const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
     const std::vector<WordMatch> matches = index.Matches(number.spelled());
