@@ -240,6 +240,16 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
 }
 
+// The end of a command whose output is all written: `status`, or, when the
+// setting asks for it, the end of the process with that status. Nothing is
+// left then that the kernel does not undo: the output is written (no stdio
+// buffer holds any), a new index file was renamed into place or removed by
+// Save(), and the rest is memory, mappings and descriptors.
+int Done(int status, const CommandLineSetting& setting) {
+  if (setting.end_process_when_done) _exit(status);
+  return status;
+}
+
 PhoneNumber ReadNumber(std::string_view typed, const Request& request) {
   return ParsePhoneNumber(PlainNumber(typed), request.keypad, request.spelled);
 }
@@ -452,7 +462,7 @@ int SpellNumbers(Request request, const CommandStreams& streams, const CommandLi
     AnswerLines(request, streams.in, spell, answers, out);
   }
   out.Flush();
-  return answers.Status();
+  return Done(answers.Status(), setting);
 }
 
 int Run(const Request& request, const CommandStreams& streams, const CommandLineSetting& setting,
@@ -486,7 +496,7 @@ int Run(const Request& request, const CommandStreams& streams, const CommandLine
       return SpellNumbers(request, streams, setting, out);
   }
   out.Flush();
-  return 0;
+  return Done(0, setting);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ struct CommandLineSetting {
   std::size_t cache_dir_existing = 0;
   // How long a named pipe given as a word list may stay without a writer.
   int pipe_wait_ms = 10000;
+  // Whether the process ends as soon as a command has written all its
+  // output without error (its status the command's), leaving the index
+  // mapped and the memory held for the kernel to take back at exit, which
+  // it does in one sweep. Only for a process that runs the command line
+  // once (main); a caller that runs it again, or checks for leaks, leaves
+  // it false and gets the status back.
+  bool end_process_when_done = false;
 };
 
 // The descriptors of standard input, output and error; -1 for one that was

@@ -36,6 +36,22 @@ bool MarkClosed(int* const (&fds)[3]) {
   return closed;
 }
 
+// One run of the command line ends the process once its output is out,
+// without the destructors and unmapping the kernel makes moot; the
+// sanitizer build returns through them, so that its leak check sees the
+// memory freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEndWhenDone = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kEndWhenDone = false;
+#else
+constexpr bool kEndWhenDone = true;
+#endif
+#else
+constexpr bool kEndWhenDone = true;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +76,7 @@ int main(int argc, char** argv) {
           std::getenv("KEYLEXICONS_CACHE"), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
       setting.cache_dir = cache.path;
       setting.cache_dir_existing = cache.existing;
+      setting.end_process_when_done = kEndWhenDone;
       return keylex::RunCommandLine(args, streams, setting);
     } catch (const std::bad_alloc&) {
       std::fputs("keylexicons: out of memory\n", stderr);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "search/commonness.h"
@@ -54,6 +56,31 @@ TEST(LetterRunsTest, StandAtTheStartBeforeAWordAndAtTheEndAfterOne) {
     EXPECT_EQ(c.starts, starts);
     EXPECT_EQ(c.words.size() + c.starts.size() * kLetterRunReadings, matches.size());
   }
+}
+
+// A reading handed out stays where it is while more are made (the matches
+// view its letters): numbers whose two places both make their readings for
+// the first time, in a thread of their own (whose tables start empty), keep
+// the letters of the first place when the second's are made.
+TEST(LetterRunsTest, ReadingsStayWhereTheyAreAsMoreAreMade) {
+  std::thread([] {
+    for (int n = 0; n < 256; ++n) {
+      // Two runs of digits with letters (2 to 9) met by no number before.
+      std::string digits(7, '2');
+      for (const auto& [at, value] : {std::pair{0, n}, std::pair{4, 511 - n}}) {
+        for (int i = 0; i < 3; ++i) {
+          digits[at + i] = static_cast<char>('2' + (value >> 3 * (2 - i) & 7));
+        }
+      }
+      SCOPED_TRACE(digits);
+      std::vector<WordMatch> matches = {{0, 500, "abcd"}, {3, 500, "defg"}};
+      AddLetterRuns(digits, Keypad::kE161, Offensive::kIncluded, nullptr, matches);
+      ASSERT_EQ(2 + 2 * kLetterRunReadings, matches.size());
+      for (std::size_t i = 2; i < matches.size(); ++i) {
+        EXPECT_EQ(digits.substr(matches[i].start, 3), DialWord(Keypad::kE161, matches[i].word));
+      }
+    }
+  }).join();
 }
 
 // Each place offers its cheapest runs, cheapest first: no run it leaves out

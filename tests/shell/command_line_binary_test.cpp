@@ -135,4 +135,33 @@ TEST(CommandLineBinaryTest, ClosedOutputAndUnreadableInputAreErrors) {
   }
 }
 
+// A run ends with its command's status once its output is out, from the
+// warm cache as from the lists: a number with no spelling is 1, and output
+// the system refuses (a full disk) is still reported, 2.
+TEST(CommandLineBinaryTest, EndsWithTheCommandsStatusOnceItsOutputIsOut) {
+  char folder[] = "/tmp/keylex_cache_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const struct {
+    std::string args, redirections, text;
+    int status;
+  } cases[] = {
+      {"--words --max 1 7246837", "", "PAINTER\n", 0},
+      {"--words 0000", "", "", 1},
+      {"--words --max 1 7246837", ">/dev/full",
+       "keylexicons: cannot write the output: No space left on device\n", 2},
+      {"--version", ">/dev/full", "keylexicons: cannot write the output: No space left on device\n",
+       2},
+  };
+  for (const char* cache : {"0", "cold", "warm"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(cache) + ": " + c.args + " " + c.redirections);
+      const Output out =
+          RunProgram(c.args, "/dev/null", c.redirections, cache[0] == '0' ? "0" : folder);
+      EXPECT_EQ(c.status, out.status);
+      EXPECT_EQ(c.text, out.text);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
