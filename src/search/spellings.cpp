@@ -166,6 +166,7 @@ struct Workspace {
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best, following;
   std::vector<Queued> heap;
+  std::vector<Rank> ranks;  // heap[q].rank, while they are unordered (Ranker::Pop())
   std::vector<int> taken;  // where each spelling taken has its deviations in `paths`
   // The deviations of each spelling taken, in order, each path ended by one
   // at no state; scratch for those of spellings not yet taken.
@@ -220,6 +221,7 @@ class Ranker {
     // The workspace may hold the last number's spellings.
     w_.taken.clear();
     w_.heap.clear();
+    w_.ranks.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
     // The pair cache at the size of this ranking (CachedPairsOf()).
@@ -809,12 +811,70 @@ class Ranker {
     return kByDigitsLeft[std::min(length_ - boundary, kMostLeft)];
   }
 
-  // The heap of spellings, best first, kept with the moves of std::push_heap
-  // and std::pop_heap, but with the spelling being placed held aside rather
-  // than stored and read back.
+  // The spellings waiting, best first. A number keeps a few dozen: they
+  // stand unordered and the best is found by one pass over their ranks
+  // (min and max, without a branch a spelling, as PutBestFirst() finds a
+  // state's best source), which spares the heap's sifts, whose branches go
+  // either way. Past kUnorderedMost waiting (many spellings asked for) they
+  // are made a heap, kept with the moves of std::push_heap and
+  // std::pop_heap but with the spelling being placed held aside rather than
+  // stored and read back, for the rest of the number. Either way the one
+  // taken is the first by ByRank, so the order is the same.
+  static constexpr std::size_t kUnorderedMost = 32;
+
   void Push(const Spelling& spelling, Rank rank) {
+    if (!heaped_) [[likely]] {
+      w_.heap.push_back(Queued{rank, spelling});
+      w_.ranks.push_back(rank);
+      if (w_.heap.size() > kUnorderedMost) [[unlikely]] MakeHeap();
+      return;
+    }
     w_.heap.emplace_back();
     SiftUp(w_.heap.size() - 1, Queued{rank, spelling});
+  }
+
+  [[gnu::noinline]] void MakeHeap() {
+    for (std::size_t i = 1; i < w_.heap.size(); ++i) {
+      const Queued value = w_.heap[i];
+      SiftUp(i, value);
+    }
+    heaped_ = true;
+  }
+
+  // Takes the best spelling out of those waiting (there must be one).
+  Queued Pop() {
+    if (heaped_) [[unlikely]] return PopHeap();
+    Queued* const queued = w_.heap.data();
+    const Rank* const ranks = w_.ranks.data();
+    const int size = static_cast<int>(w_.heap.size());
+    int best = 0;
+    Rank rank = ranks[0], next = kNoRank;
+    for (int q = 1; q < size; ++q) {
+      const Rank here = ranks[q];
+      best = here < rank ? q : best;
+      next = std::min(next, std::max(rank, here));
+      rank = std::min(rank, here);
+    }
+    if (next == rank) [[unlikely]] best = BestQueuedByText(best);
+    const Queued taken = queued[best];
+    queued[best] = queued[size - 1];
+    w_.ranks[best] = ranks[size - 1];
+    w_.heap.pop_back();
+    w_.ranks.pop_back();
+    return taken;
+  }
+
+  // Of the spellings waiting that share the rank of `best`, the one whose
+  // text comes first.
+  [[gnu::noinline]] int BestQueuedByText(int best) {
+    const Rank rank = w_.heap[best].rank;
+    for (int q = 0; q < static_cast<int>(w_.heap.size()); ++q) {
+      if (q != best && w_.heap[q].rank == rank &&
+          TextLater(w_.heap[best].spelling, w_.heap[q].spelling)) {
+        best = q;
+      }
+    }
+    return best;
   }
 
   // Puts `value` at `hole` or above it, moving down those it ranks before.
@@ -832,7 +892,7 @@ class Ranker {
 
   // Takes the best spelling out of the heap: the last one takes its place,
   // by the hole moved down to a leaf along the better child and then up.
-  Queued Pop() {
+  Queued PopHeap() {
     const Queued best = w_.heap[0];
     const Queued last = w_.heap.back();
     w_.heap.pop_back();
@@ -1000,6 +1060,7 @@ class Ranker {
   int end_state_;  // the state every path ends at
   int pair_states_ = 0;  // the states of the second words of pairs, after start_
   int sources_ = 0;      // how many of w_.sources are the number's
+  bool heaped_ = false;  // whether the spellings waiting are a heap (Push())
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
   std::size_t pair_slots_;  // of the pair cache (CachedPairsOf())
