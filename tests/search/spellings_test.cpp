@@ -359,6 +359,26 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
     SCOPED_TRACE(o.digits);
     EXPECT_EQ(o.found, cross(both("blue\ncross\nmatt\na\n", 10, o.digits), o.start, o.word));
   }
+  // Many words that run past the end from one start, more than a look-up
+  // takes in at once (AAAA and one to four letters of A, B and C after it,
+  // 120 words, of which those four past the end are not kept), beside
+  // words of other digits: found alike through both ways, all 39.
+  {
+    std::string list = "bead\nface\n";
+    std::vector<std::string> tails = {""};
+    for (int letters = 1; letters <= 4; ++letters) {
+      std::vector<std::string> longer;
+      for (const std::string& tail : tails) {
+        for (const char c : {'a', 'b', 'c'}) longer.push_back(tail + c);
+      }
+      for (const std::string& tail : longer) list += "aaaa" + tail + "\n";
+      tails = longer;
+    }
+    const auto found = both(list, 10, "2222");
+    EXPECT_EQ(3 + 9 + 27, std::count_if(found.begin(), found.end(), [](const auto& f) {
+                return std::get<0>(f) == 0 && std::get<2>(f).size() > 4;
+              }));
+  }
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
     WordIndex index(Keypad::kE161, 1);
