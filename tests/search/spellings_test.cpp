@@ -704,6 +704,27 @@ TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   EXPECT_EQ(InitialismCost("ibm", kInitialismLevel), WordCost("ibm", kInitialismLevel));
 }
 
+// The filter before the pair table lets every pair the table keeps through
+// and rules out most of the others.
+TEST(CommonnessTest, ThePairFilterPassesEveryPairAndFewOthers) {
+  std::size_t pairs = 0, others = 0, passed = 0;
+  for (std::uint32_t first = 0; first < kNotModelled; ++first) {
+    const PairList list = PairsOf(static_cast<std::uint16_t>(first));
+    for (std::size_t p = 0; p < list.size; ++p) {
+      ASSERT_TRUE(MayPair(static_cast<std::uint16_t>(first), list.seconds[p])) << first;
+      ++pairs;
+      // The next word after each second word, when the table does not keep it.
+      const auto other = static_cast<std::uint16_t>(list.seconds[p] + 1);
+      if (list.GainOf(other) == 0) {
+        ++others;
+        passed += MayPair(static_cast<std::uint16_t>(first), other);
+      }
+    }
+  }
+  EXPECT_GT(pairs, 10000u);
+  EXPECT_LT(passed * 10, others);
+}
+
 // The pairs the table must order: the likelier phrase of two spellings of
 // the same digits (or of one start) costs less, by the chain of the words'
 // costs, the backoff and the pair's gain.
