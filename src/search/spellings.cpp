@@ -152,7 +152,7 @@ static_assert(std::has_single_bit(kCachedPairs) && std::has_single_bit(kFirstCac
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
-  std::vector<int> keys;      // scratch for sorting them
+  std::vector<int> keys;      // scratch for sorting them, and for FindPairs()
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
   // Sized for the most sources a number can have; the first sources_ of
   // them are those of the number being ranked.
@@ -343,7 +343,8 @@ class Ranker {
     starts.assign(static_cast<std::size_t>(length_ + 2), 0);
     // Each match's counter in `starts`, its start + 2, or 0 (counted there
     // and then cleared) when it cannot be used, so that it is judged once.
-    w_.keys.resize(matches_.size());
+    // Twice: the second half is FindPairs()'s scratch.
+    w_.keys.resize(2 * matches_.size());
     std::size_t letters = 0;
     for (std::size_t m = 0; m < matches_.size(); ++m) {
       const WordMatch& match = matches_[m];
@@ -496,21 +497,41 @@ class Ranker {
           continue;
         }
       }
-      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
-        const int second = w_.starting[s];
-        const WordMatch& after = matches_[second];
-        const bool repeated = after.word.size() == first.word.size() &&
-                              (first.model != kNotModelled ? after.model == first.model
-                                                           : after.word == first.word);
-        const int gain = repeated ? kRepeatedWordGain
-                         : held.size == 0 || after.model < cached.lowest ||
-                                   after.model > cached.highest ||
-                                   !MayPair(first.model, after.model)
-                             ? 0
-                             : held.GainOf(after.model) * kPairWeight / 100;
-        if (gain == 0) continue;
+      const auto add_pair = [&](int second, int gain) {
         w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
+      };
+      if (held.size == 0) {
+        for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+          const int second = w_.starting[s];
+          const WordMatch& after = matches_[second];
+          const bool repeated = after.word.size() == first.word.size() &&
+                                (first.model != kNotModelled ? after.model == first.model
+                                                             : after.word == first.word);
+          if (repeated) add_pair(second, kRepeatedWordGain);
+        }
+        continue;
+      }
+      // A modelled first word with pairs: the words after it that are the
+      // same word again (the same model number) or within the range of its
+      // second words are noted without a branch a word (which are is not
+      // foreseeable), and only those are looked at further, in their order.
+      int* const noted = w_.keys.data() + count;
+      int notes = 0;
+      const unsigned span = cached.highest - cached.lowest;
+      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+        const int second = w_.starting[s];
+        const std::uint16_t model = matches_[second].model;
+        noted[notes] = second;
+        notes += (static_cast<unsigned>(model - cached.lowest) <= span) | (model == first.model);
+      }
+      for (int n = 0; n < notes; ++n) {
+        const int second = noted[n];
+        const std::uint16_t model = matches_[second].model;
+        const int gain = model == first.model         ? kRepeatedWordGain
+                         : !MayPair(first.model, model) ? 0
+                                                        : held.GainOf(model) * kPairWeight / 100;
+        if (gain != 0) add_pair(second, gain);
       }
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());

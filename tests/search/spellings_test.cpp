@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -630,6 +632,45 @@ TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
     all.resize(std::min<std::size_t>(all.size(), 20));
     EXPECT_EQ(all, BestSpellings(number, matches, 20));
   }
+}
+
+// A first word of the model before the lowest and the highest numbered
+// second word of its pairs (the ends of the range a word after it is
+// checked against first), in the common words of scowl's smallest list:
+// the spellings are all of them in order, as the slow way ranks them.
+TEST(SpellingsTest, TheEndsOfAWordsPairsMakeTheirPairs) {
+  std::ifstream in("/usr/share/dict/scowl/english-words.10");
+  if (!in) GTEST_SKIP() << "no scowl list";
+  std::map<std::uint16_t, std::string> words;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || !std::all_of(line.begin(), line.end(), [](char c) {
+          return c >= 'a' && c <= 'z';
+        })) {
+      continue;
+    }
+    if (const std::uint16_t id = ModelledWord(line); id != kNotModelled) words[id] = line;
+  }
+  int checked = 0;
+  for (const auto& [id, first] : words) {
+    const PairList pairs = PairsOf(id);
+    if (pairs.size < 2) continue;
+    for (const std::uint16_t end : {pairs.seconds[0], pairs.seconds[pairs.size - 1]}) {
+      const auto second = words.find(end);
+      if (second == words.end()) continue;
+      const std::string digits =
+          DialWord(Keypad::kE161, first) + DialWord(Keypad::kE161, second->second);
+      if (digits.size() > 12) continue;
+      SCOPED_TRACE(first + " " + second->second);
+      WordIndex index(Keypad::kE161, 1);
+      index.Add(first + "\n" + second->second + "\n", 10);
+      index.Build();
+      const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
+      const std::vector<WordMatch> matches = index.Matches(number.spelled());
+      EXPECT_EQ(EverySpellingSorted(digits, matches), BestSpellings(number, matches, 0));
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 // Two digit strings with one hash: each still finds its own word.
