@@ -841,7 +841,7 @@ class Ranker {
   // std::pop_heap but with the spelling being placed held aside rather than
   // stored and read back, for the rest of the number. Either way the one
   // taken is the first by ByRank, so the order is the same.
-  static constexpr std::size_t kUnorderedMost = 32;
+  static constexpr std::size_t kUnorderedMost = 48;
 
   void Push(const Spelling& spelling, Rank rank) {
     if (!heaped_) [[likely]] {
