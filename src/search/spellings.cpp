@@ -10,8 +10,8 @@
 // and the rank (cost, then words) of each source's best path. Every spelling
 // is then its last deviation from those best paths (the state where it leaves
 // them, and the source it takes there) followed by the best path from there;
-// the spellings are taken best first from one heap, and taking one adds the
-// spellings that deviate from it once more: its state's next source, and the
+// the spellings are taken best first from one queue (Ranker::Push()), and
+// taking one adds the spellings that deviate from it once more: its state's next source, and the
 // second source of each state of the best path after it. Each of those ranks
 // after the spelling it came from, so the order is exact, and only as many
 // spellings are worked out as are asked for, with their deviations.
@@ -109,7 +109,8 @@ struct Spelling {
   int depth;  // how many deviations come before it
 };
 
-// A spelling in the heap, with its rank: only those taken are kept apart.
+// A spelling waiting in the queue, with its rank: only those taken are kept
+// apart.
 struct Queued {
   Rank rank;
   Spelling spelling;
