@@ -140,6 +140,17 @@ PairList PairsOf(std::uint16_t first) {
   return PairList{kPairSeconds + at, kPairGains + at, static_cast<std::size_t>(end - begin)};
 }
 
+PairPlace PlaceOf(const PairList& pairs) {
+  if (pairs.size == 0) return {};
+  return PairPlace{static_cast<std::uint32_t>(pairs.seconds - kPairSeconds),
+                   static_cast<std::uint32_t>(pairs.size)};
+}
+
+PairList PairsAt(PairPlace place) {
+  if (place.size == 0) return {};
+  return PairList{kPairSeconds + place.at, kPairGains + place.at, place.size};
+}
+
 int PairList::GainOf(std::uint16_t second) const {
   if (size == 0 || second < seconds[0] || second > seconds[size - 1]) return 0;
   std::size_t low = 0, high = size;

@@ -136,13 +136,15 @@ struct Pair {
 // words of most numbers, and each look-up of the table is a binary search.
 // Beside them the first and last second words, which rule out most words
 // after it without a look at the table's filter (MayPair()), whose reads
-// mostly miss the processor's cache.
+// mostly miss the processor's cache. 16 bytes a slot (the list by its place
+// in the table), so that the slots' cache lines are few.
 struct CachedPairs {
-  std::uint32_t model = kNotModelled;
+  std::uint16_t model = kNotModelled;
   std::uint16_t lowest = 0, highest = 0;
-  PairList pairs;
+  PairPlace pairs;
 };
-constexpr std::size_t kCachedPairs = 1024;
+static_assert(sizeof(CachedPairs) == 16);
+constexpr std::size_t kCachedPairs = 2048;
 // The slots of a workspace's first ranking: one number reads few first words,
 // and a process that answers one number need not fill a cache of a batch's
 // size (32 KiB, eight pages faulted in and zeroed). Both are powers of two.
@@ -487,7 +489,7 @@ class Ranker {
       static constexpr CachedPairs kNoPairs{};
       const CachedPairs& cached =
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
-      const PairList held = cached.pairs;
+      const PairList held = PairsAt(cached.pairs);
       // Without pairs, only the word again may gain, when it dials the same
       // digits as far as there are (a repeat may run past the end).
       if (held.size == 0) {
@@ -577,7 +579,7 @@ class Ranker {
       const PairList pairs = PairsOf(model);
       cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
                            pairs.size > 0 ? pairs.seconds[pairs.size - 1] : std::uint16_t{0},
-                           pairs};
+                           PlaceOf(pairs)};
     }
     return cached;
   }
