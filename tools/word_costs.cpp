@@ -344,8 +344,8 @@ int main(int argc, char** argv) {
     const std::uint32_t h = static_cast<std::uint32_t>(firsts[p]) * 0x9e3779b1u ^
                             static_cast<std::uint32_t>(seconds[p]) * 0x85ebca77u;
     const std::uint32_t g = h * 0xc2b2ae3du;
-    filter[(h >> 19) % kFilterWords] |= std::uint64_t{1} << (h >> 13 & 63) | std::uint64_t{1}
-                                                                              << (g >> 26);
+    const std::uint64_t bits = std::uint64_t{1} << (h >> 13 & 63) | std::uint64_t{1} << (g >> 26);
+    filter[(h >> 19) % kFilterWords] |= bits;
   }
   out << "inline constexpr std::size_t kPairFilterWords = " << kFilterWords << ";\n";
   std::vector<std::string> filter_text;

@@ -11,10 +11,11 @@
 // is then its last deviation from those best paths (the state where it leaves
 // them, and the source it takes there) followed by the best path from there;
 // the spellings are taken best first from one queue (Ranker::Push()), and
-// taking one adds the spellings that deviate from it once more: its state's next source, and the
-// second source of each state of the best path after it. Each of those ranks
-// after the spelling it came from, so the order is exact, and only as many
-// spellings are worked out as are asked for, with their deviations.
+// taking one adds the spellings that deviate from it once more: its state's
+// next source, and the second source of each state of the best path after
+// it. Each of those ranks after the spelling it came from, so the order is
+// exact, and only as many spellings are worked out as are asked for, with
+// their deviations.
 #include "search/spellings.h"
 
 #include <algorithm>

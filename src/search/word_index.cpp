@@ -741,12 +741,12 @@ void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
   checked_[b] = 1;
 }
 
-// Flattened: the vector's append, otherwise a call a match that copies the
-// match from the caller's stack, is made in line.
 // How many words that may run past the end MatchesOf() notes before it reads
 // them.
 constexpr std::size_t kRunOnStep = 32;
 
+// Flattened: the vector's append, otherwise a call a match that copies the
+// match from the caller's stack, is made in line.
 template <bool kLazy>
 [[gnu::flatten]] void WordIndex::MatchesOf(std::string_view digits, Offensive offensive,
                                            bool* phrases, std::vector<WordMatch>& matches) const {
