@@ -57,7 +57,8 @@ constexpr std::size_t kMostPairs = 60000;
 constexpr std::size_t kShortestRepeat = 3;
 // Every kWordBlock-th word's start is kept, to look words up by.
 constexpr std::size_t kWordBlock = 32;
-// The pair filter's 64-bit words: 2^19 bits, the top 19 bits of a hash.
+// The pair filter's 64-bit words: 2^19 bits. A pair's two bits are in one
+// word (the top 13 bits of a hash), so that a look reads one.
 constexpr std::size_t kFilterWords = 8192;
 
 // Small letters a-z with apostrophes dropped; empty for any other character.
@@ -356,15 +357,15 @@ int main(int argc, char** argv) {
   list("std::uint32_t", "kPairBlockStarts", pair_blocks);
   out << "inline constexpr std::size_t kPairCount = " << firsts.size() << ";\n";
   // A filter of the pairs, that spares most looks at the words after a
-  // first word that makes no pair with them: two bits a pair, set by the
-  // hash PairBits() of commonness.cpp works out alike.
+  // first word that makes no pair with them: two bits a pair in one word,
+  // set by the hash MayPair() of commonness.cpp works out alike.
   std::vector<std::uint64_t> filter(kFilterWords, 0);
   for (std::size_t p = 0; p < firsts.size(); ++p) {
     const std::uint32_t h = static_cast<std::uint32_t>(firsts[p]) * 0x9e3779b1u ^
                             static_cast<std::uint32_t>(seconds[p]) * 0x85ebca77u;
-    for (const std::uint32_t bit : {h >> 13, (h * 0xc2b2ae3du) >> 13}) {
-      filter[bit / 64 % kFilterWords] |= std::uint64_t{1} << (bit % 64);
-    }
+    const std::uint32_t g = h * 0xc2b2ae3du;
+    const std::uint64_t bits = std::uint64_t{1} << (h >> 13 & 63) | std::uint64_t{1} << (g >> 26);
+    filter[(h >> 19) % kFilterWords] |= bits;
   }
   out << "inline constexpr std::size_t kPairFilterWords = " << kFilterWords << ";\n";
   std::vector<std::string> filter_text;

@@ -149,6 +149,17 @@ PairList PairsOf(std::uint16_t first) {
   return PairList{kPairSeconds + at, kPairGains + at, static_cast<std::size_t>(end - begin)};
 }
 
+PairPlace PlaceOf(const PairList& pairs) {
+  if (pairs.size == 0) return {};
+  return PairPlace{static_cast<std::uint32_t>(pairs.seconds - kPairSeconds),
+                   static_cast<std::uint32_t>(pairs.size)};
+}
+
+PairList PairsAt(PairPlace place) {
+  if (place.size == 0) return {};
+  return PairList{kPairSeconds + place.at, kPairGains + place.at, place.size};
+}
+
 int PairList::GainOf(std::uint16_t second) const {
   if (size == 0 || second < seconds[0] || second > seconds[size - 1]) return 0;
   std::size_t low = 0, high = size;
@@ -172,12 +183,14 @@ int RepeatGain(std::uint16_t word) {
 }
 
 bool MayPair(std::uint16_t first, std::uint16_t second) {
-  // The hash tools/word_costs.cpp sets the filter's bits by.
+  // The hash tools/word_costs.cpp sets the filter's bits by: both in one
+  // word of the filter, so that one read (which mostly misses the
+  // processor's cache) answers.
   const std::uint32_t h = static_cast<std::uint32_t>(first) * 0x9e3779b1u ^
                           static_cast<std::uint32_t>(second) * 0x85ebca77u;
-  const std::uint32_t a = h >> 13, b = (h * 0xc2b2ae3du) >> 13;
-  return (kPairFilter[a / 64 % kPairFilterWords] >> (a % 64) & 1) != 0 &&
-         (kPairFilter[b / 64 % kPairFilterWords] >> (b % 64) & 1) != 0;
+  const std::uint32_t g = h * 0xc2b2ae3du;
+  const std::uint64_t bits = std::uint64_t{1} << (h >> 13 & 63) | std::uint64_t{1} << (g >> 26);
+  return (kPairFilter[(h >> 19) % kPairFilterWords] & bits) == bits;
 }
 
 int DigitPairGain(char digit, std::uint16_t second) {

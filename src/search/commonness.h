@@ -63,6 +63,15 @@ struct PairList {
 };
 PairList PairsOf(std::uint16_t first);
 
+// Where a PairList stands among the table's pairs, in a few bytes, for a
+// caller that keeps many of them: PairsAt(PlaceOf(list)) is `list`.
+struct PairPlace {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
+};
+PairPlace PlaceOf(const PairList& pairs);
+PairList PairsAt(PairPlace place);
+
 // How much less word `second` costs after the digit `digit` ('0' to '9')
 // read as a word (4 as FOR or FOUR, 2 as TO, TOO or TWO, 8 as ATE or EIGHT,
 // 9 as NINE ...) than by backing off: the best PairGain() of its readings; 0

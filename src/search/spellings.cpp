@@ -10,11 +10,12 @@
 // and the rank (cost, then words) of each source's best path. Every spelling
 // is then its last deviation from those best paths (the state where it leaves
 // them, and the source it takes there) followed by the best path from there;
-// the spellings are taken best first from one heap, and taking one adds the
-// spellings that deviate from it once more: its state's next source, and the
-// second source of each state of the best path after it. Each of those ranks
-// after the spelling it came from, so the order is exact, and only as many
-// spellings are worked out as are asked for, with their deviations.
+// the spellings are taken best first from one queue (Ranker::Push()), and
+// taking one adds the spellings that deviate from it once more: its state's
+// next source, and the second source of each state of the best path after
+// it. Each of those ranks after the spelling it came from, so the order is
+// exact, and only as many spellings are worked out as are asked for, with
+// their deviations.
 #include "search/spellings.h"
 
 #include <algorithm>
@@ -109,7 +110,8 @@ struct Spelling {
   int depth;  // how many deviations come before it
 };
 
-// A spelling in the heap, with its rank: only those taken are kept apart.
+// A spelling waiting in the queue, with its rank: only those taken are kept
+// apart.
 struct Queued {
   Rank rank;
   Spelling spelling;
@@ -135,13 +137,15 @@ struct Pair {
 // words of most numbers, and each look-up of the table is a binary search.
 // Beside them the first and last second words, which rule out most words
 // after it without a look at the table's filter (MayPair()), whose reads
-// mostly miss the processor's cache.
+// mostly miss the processor's cache. 16 bytes a slot (the list by its place
+// in the table), so that the slots' cache lines are few.
 struct CachedPairs {
-  std::uint32_t model = kNotModelled;
+  std::uint16_t model = kNotModelled;
   std::uint16_t lowest = 0, highest = 0;
-  PairList pairs;
+  PairPlace pairs;
 };
-constexpr std::size_t kCachedPairs = 1024;
+static_assert(sizeof(CachedPairs) == 16);
+constexpr std::size_t kCachedPairs = 2048;
 // The slots of a workspace's first ranking: one number reads few first words,
 // and a process that answers one number need not fill a cache of a batch's
 // size (32 KiB, eight pages faulted in and zeroed). Both are powers of two.
@@ -152,7 +156,7 @@ static_assert(std::has_single_bit(kCachedPairs) && std::has_single_bit(kFirstCac
 // batch of numbers does not allocate them anew each time.
 struct Workspace {
   std::vector<int> starting;  // the matches, by the position they start at
-  std::vector<int> keys;      // scratch for sorting them
+  std::vector<int> keys;      // scratch for sorting them, and for FindPairs()
   std::vector<int> starts;    // starting[starts[p], starts[p + 1]) start at p
   // Sized for the most sources a number can have; the first sources_ of
   // them are those of the number being ranked.
@@ -166,6 +170,7 @@ struct Workspace {
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best, following;
   std::vector<Queued> heap;
+  std::vector<Rank> ranks;  // heap[q].rank, while they are unordered (Ranker::Pop())
   std::vector<int> taken;  // where each spelling taken has its deviations in `paths`
   // The deviations of each spelling taken, in order, each path ended by one
   // at no state; scratch for those of spellings not yet taken.
@@ -223,6 +228,7 @@ class Ranker {
     // The workspace may hold the last number's spellings.
     w_.taken.clear();
     w_.heap.clear();
+    w_.ranks.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
     // The pair cache at the size of this ranking (CachedPairsOf()).
@@ -351,7 +357,8 @@ class Ranker {
     starts.assign(static_cast<std::size_t>(length_ + 2), 0);
     // Each match's counter in `starts`, its start + 2, or 0 (counted there
     // and then cleared) when it cannot be used, so that it is judged once.
-    w_.keys.resize(matches_.size());
+    // Twice: the second half is FindPairs()'s scratch.
+    w_.keys.resize(2 * matches_.size());
     std::size_t letters = 0;
     for (std::size_t m = 0; m < matches_.size(); ++m) {
       const WordMatch& match = matches_[m];
@@ -493,7 +500,7 @@ class Ranker {
       static constexpr CachedPairs kNoPairs{};
       const CachedPairs& cached =
           first.model == kNotModelled ? kNoPairs : CachedPairsOf(first.model);
-      const PairList held = cached.pairs;
+      const PairList held = PairsAt(cached.pairs);
       // Without pairs, only the word again may gain, when it dials the same
       // digits as far as there are (a repeat may run past the end).
       if (held.size == 0) {
@@ -504,21 +511,41 @@ class Ranker {
           continue;
         }
       }
-      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
-        const int second = w_.starting[s];
-        const WordMatch& after = matches_[second];
-        const bool repeated = after.word.size() == first.word.size() &&
-                              (first.model != kNotModelled ? after.model == first.model
-                                                           : after.word == first.word);
-        const int gain = repeated ? RepeatedGain(first)
-                         : held.size == 0 || after.model < cached.lowest ||
-                                   after.model > cached.highest ||
-                                   !MayPair(first.model, after.model)
-                             ? 0
-                             : held.GainOf(after.model) * kPairWeight / 100;
-        if (gain == 0) continue;
+      const auto add_pair = [&](int second, int gain) {
         w_.pairs.push_back(Pair{second, gain, first.start == 1 ? LateOverrunCharge(second) : 0});
         if (w_.pair_state[second] < 0) w_.pair_state[second] = start_ + 1 + pair_states_++;
+      };
+      if (held.size == 0) {
+        for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+          const int second = w_.starting[s];
+          const WordMatch& after = matches_[second];
+          const bool repeated = after.word.size() == first.word.size() &&
+                                (first.model != kNotModelled ? after.model == first.model
+                                                             : after.word == first.word);
+          if (repeated) add_pair(second, RepeatedGain(first));
+        }
+        continue;
+      }
+      // A modelled first word with pairs: the words after it that are the
+      // same word again (the same model number) or within the range of its
+      // second words are noted without a branch a word (which are is not
+      // foreseeable), and only those are looked at further, in their order.
+      int* const noted = w_.keys.data() + count;
+      int notes = 0;
+      const unsigned span = cached.highest - cached.lowest;
+      for (int s = w_.starts[end]; s < w_.starts[end + 1]; ++s) {
+        const int second = w_.starting[s];
+        const std::uint16_t model = matches_[second].model;
+        noted[notes] = second;
+        notes += (static_cast<unsigned>(model - cached.lowest) <= span) | (model == first.model);
+      }
+      for (int n = 0; n < notes; ++n) {
+        const int second = noted[n];
+        const std::uint16_t model = matches_[second].model;
+        const int gain = model == first.model         ? RepeatedGain(first)
+                         : !MayPair(first.model, model) ? 0
+                                                        : held.GainOf(model) * kPairWeight / 100;
+        if (gain != 0) add_pair(second, gain);
       }
     }
     w_.pair_begin[count] = static_cast<int>(w_.pairs.size());
@@ -619,7 +646,7 @@ class Ranker {
       const PairList pairs = PairsOf(model);
       cached = CachedPairs{model, pairs.size > 0 ? pairs.seconds[0] : std::uint16_t{0},
                            pairs.size > 0 ? pairs.seconds[pairs.size - 1] : std::uint16_t{0},
-                           pairs};
+                           PlaceOf(pairs)};
     }
     return cached;
   }
@@ -917,12 +944,70 @@ class Ranker {
     return kByDigitsLeft[std::min(length_ - boundary, kMostLeft)];
   }
 
-  // The heap of spellings, best first, kept with the moves of std::push_heap
-  // and std::pop_heap, but with the spelling being placed held aside rather
-  // than stored and read back.
+  // The spellings waiting, best first. A number keeps a few dozen: they
+  // stand unordered and the best is found by one pass over their ranks
+  // (min and max, without a branch a spelling, as PutBestFirst() finds a
+  // state's best source), which spares the heap's sifts, whose branches go
+  // either way. Past kUnorderedMost waiting (many spellings asked for) they
+  // are made a heap, kept with the moves of std::push_heap and
+  // std::pop_heap but with the spelling being placed held aside rather than
+  // stored and read back, for the rest of the number. Either way the one
+  // taken is the first by ByRank, so the order is the same.
+  static constexpr std::size_t kUnorderedMost = 48;
+
   void Push(const Spelling& spelling, Rank rank) {
+    if (!heaped_) [[likely]] {
+      w_.heap.push_back(Queued{rank, spelling});
+      w_.ranks.push_back(rank);
+      if (w_.heap.size() > kUnorderedMost) [[unlikely]] MakeHeap();
+      return;
+    }
     w_.heap.emplace_back();
     SiftUp(w_.heap.size() - 1, Queued{rank, spelling});
+  }
+
+  [[gnu::noinline]] void MakeHeap() {
+    for (std::size_t i = 1; i < w_.heap.size(); ++i) {
+      const Queued value = w_.heap[i];
+      SiftUp(i, value);
+    }
+    heaped_ = true;
+  }
+
+  // Takes the best spelling out of those waiting (there must be one).
+  Queued Pop() {
+    if (heaped_) [[unlikely]] return PopHeap();
+    Queued* const queued = w_.heap.data();
+    const Rank* const ranks = w_.ranks.data();
+    const int size = static_cast<int>(w_.heap.size());
+    int best = 0;
+    Rank rank = ranks[0], next = kNoRank;
+    for (int q = 1; q < size; ++q) {
+      const Rank here = ranks[q];
+      best = here < rank ? q : best;
+      next = std::min(next, std::max(rank, here));
+      rank = std::min(rank, here);
+    }
+    if (next == rank) [[unlikely]] best = BestQueuedByText(best);
+    const Queued taken = queued[best];
+    queued[best] = queued[size - 1];
+    w_.ranks[best] = ranks[size - 1];
+    w_.heap.pop_back();
+    w_.ranks.pop_back();
+    return taken;
+  }
+
+  // Of the spellings waiting that share the rank of `best`, the one whose
+  // text comes first.
+  [[gnu::noinline]] int BestQueuedByText(int best) {
+    const Rank rank = w_.heap[best].rank;
+    for (int q = 0; q < static_cast<int>(w_.heap.size()); ++q) {
+      if (q != best && w_.heap[q].rank == rank &&
+          TextLater(w_.heap[best].spelling, w_.heap[q].spelling)) {
+        best = q;
+      }
+    }
+    return best;
   }
 
   // Puts `value` at `hole` or above it, moving down those it ranks before.
@@ -940,7 +1025,7 @@ class Ranker {
 
   // Takes the best spelling out of the heap: the last one takes its place,
   // by the hole moved down to a leaf along the better child and then up.
-  Queued Pop() {
+  Queued PopHeap() {
     const Queued best = w_.heap[0];
     const Queued last = w_.heap.back();
     w_.heap.pop_back();
@@ -1116,6 +1201,7 @@ class Ranker {
   // four (FindWordsAfterKeptDigits()); -1 for none.
   int after_digits_state_ = -1;
   int sources_ = 0;      // how many of w_.sources are the number's
+  bool heaped_ = false;  // whether the spellings waiting are a heap (Push())
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
   std::size_t pair_slots_;  // of the pair cache (CachedPairsOf())

@@ -741,6 +741,10 @@ void WordIndex::CheckBlock(std::size_t b, std::span<const std::byte> bytes,
   checked_[b] = 1;
 }
 
+// How many words that may run past the end MatchesOf() notes before it reads
+// them.
+constexpr std::size_t kRunOnStep = 32;
+
 // Flattened: the vector's append, otherwise a call a match that copies the
 // match from the caller's stack, is made in line.
 template <bool kLazy>
@@ -841,22 +845,35 @@ template <bool kLazy>
       }
     }
     // Most of the words between are of another length: only the starts of
-    // those are read, and the letters of those that run on.
-    std::uint32_t at = low < end ? read.Start(low) : 0;
-    for (std::size_t w = low; w < end; ++w) {
-      const std::uint32_t begin = at;
-      at = read.Start(w + 1);
-      const std::uint32_t size = at - begin;  // wraps, and is passed over, when damaged
-      if (size > rest.size() && size <= rest.size() + kLongestOverrun) {
-        const std::string_view word = read.WordBetween(begin, at);
-        const std::uint32_t cost = read.Cost(w);
+    // those are read, and the words that run on 1 to kLongestOverrun
+    // letters are noted without a branch a word (which of them do is not
+    // foreseeable), kRunOnStep at a time; only those noted are read on.
+    std::uint32_t run_on[kRunOnStep];
+    std::size_t noted = 0;
+    const auto take_noted = [&] {
+      for (std::size_t n = 0; n < noted; ++n) {
+        const std::string_view word = read.Word(run_on[n]);
+        const std::uint32_t cost = read.Cost(run_on[n]);
         if ((cost & left_out) != 0) continue;
         if (!KeepsShortOverlong(rest.size(), word.size(), cost >> 16 != kNotModelled)) continue;
         matches.push_back({static_cast<int>(start), static_cast<int>(cost & kCostBits), word,
                            static_cast<std::uint16_t>(cost >> 16)});
         marks |= cost;
       }
+      noted = 0;
+    };
+    std::uint32_t at = low < end ? read.Start(low) : 0;
+    for (std::size_t w = low; w < end; ++w) {
+      const std::uint32_t begin = at;
+      at = read.Start(w + 1);
+      // Runs on when rest.size() < size <= rest.size() + kLongestOverrun;
+      // the size wraps, and is passed over, when damaged.
+      const std::uint32_t size = at - begin;
+      run_on[noted] = static_cast<std::uint32_t>(w);
+      noted += size - rest.size() - 1 < kLongestOverrun;
+      if (noted == kRunOnStep) [[unlikely]] take_noted();
     }
+    take_noted();
   }
   if (phrases != nullptr) *phrases = (marks & kPhraseStart) != 0;
 }

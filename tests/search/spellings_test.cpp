@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -365,6 +367,26 @@ TEST(SpellingsTest, BothWaysAgreeOnTheEdges) {
     SCOPED_TRACE(o.digits);
     EXPECT_EQ(o.found, cross(both("blue\ncross\nmatt\na\n", 10, o.digits), o.start, o.word));
   }
+  // Many words that run past the end from one start, more than a look-up
+  // takes in at once (AAAA and one to four letters of A, B and C after it,
+  // 120 words, of which those four past the end are not kept), beside
+  // words of other digits: found alike through both ways, all 39.
+  {
+    std::string list = "bead\nface\n";
+    std::vector<std::string> tails = {""};
+    for (int letters = 1; letters <= 4; ++letters) {
+      std::vector<std::string> longer;
+      for (const std::string& tail : tails) {
+        for (const char c : {'a', 'b', 'c'}) longer.push_back(tail + c);
+      }
+      for (const std::string& tail : longer) list += "aaaa" + tail + "\n";
+      tails = longer;
+    }
+    const auto found = both(list, 10, "2222");
+    EXPECT_EQ(3 + 9 + 27, std::count_if(found.begin(), found.end(), [](const auto& f) {
+                return std::get<0>(f) == 0 && std::get<2>(f).size() > 4;
+              }));
+  }
   // A word added first at a higher level keeps the lowest level it has.
   for (const bool lower_first : {false, true}) {
     WordIndex index(Keypad::kE161, 1);
@@ -633,6 +655,45 @@ TEST(SpellingsTest, NumbersOneAfterAnotherGetTheFirstOfAll) {
   }
 }
 
+// A first word of the model before the lowest and the highest numbered
+// second word of its pairs (the ends of the range a word after it is
+// checked against first), in the common words of scowl's smallest list:
+// the spellings are all of them in order, as the slow way ranks them.
+TEST(SpellingsTest, TheEndsOfAWordsPairsMakeTheirPairs) {
+  std::ifstream in("/usr/share/dict/scowl/english-words.10");
+  if (!in) GTEST_SKIP() << "no scowl list";
+  std::map<std::uint16_t, std::string> words;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || !std::all_of(line.begin(), line.end(), [](char c) {
+          return c >= 'a' && c <= 'z';
+        })) {
+      continue;
+    }
+    if (const std::uint16_t id = ModelledWord(line); id != kNotModelled) words[id] = line;
+  }
+  int checked = 0;
+  for (const auto& [id, first] : words) {
+    const PairList pairs = PairsOf(id);
+    if (pairs.size < 2) continue;
+    for (const std::uint16_t end : {pairs.seconds[0], pairs.seconds[pairs.size - 1]}) {
+      const auto second = words.find(end);
+      if (second == words.end()) continue;
+      const std::string digits =
+          DialWord(Keypad::kE161, first) + DialWord(Keypad::kE161, second->second);
+      if (digits.size() > 12) continue;
+      SCOPED_TRACE(first + " " + second->second);
+      WordIndex index(Keypad::kE161, 1);
+      index.Add(first + "\n" + second->second + "\n", 10);
+      index.Build();
+      const PhoneNumber number = ParsePhoneNumber(digits, Keypad::kE161, SpelledDigits::kEvery);
+      const std::vector<WordMatch> matches = index.Matches(number.spelled());
+      EXPECT_EQ(EverySpellingSorted(digits, matches), BestSpellings(number, matches, 0));
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 // Two digit strings with one hash: each still finds its own word.
 TEST(WordIndexTest, DigitStringsWhoseHashesCollide) {
   const auto hash = [](std::string_view digits) {
@@ -708,6 +769,27 @@ TEST(CommonnessTest, ModelledWordsCostLessTheCommonerTheyAre) {
   EXPECT_NE(kNotModelled, ModelledWord("cdc"));
   EXPECT_EQ(LetterChainCost("cdc"), LetterChainCost("ibm"));
   EXPECT_LT(WordCost("cdc", kInitialismLevel), WordCost("ibm", kInitialismLevel));
+}
+
+// The filter before the pair table lets every pair the table keeps through
+// and rules out most of the others.
+TEST(CommonnessTest, ThePairFilterPassesEveryPairAndFewOthers) {
+  std::size_t pairs = 0, others = 0, passed = 0;
+  for (std::uint32_t first = 0; first < kNotModelled; ++first) {
+    const PairList list = PairsOf(static_cast<std::uint16_t>(first));
+    for (std::size_t p = 0; p < list.size; ++p) {
+      ASSERT_TRUE(MayPair(static_cast<std::uint16_t>(first), list.seconds[p])) << first;
+      ++pairs;
+      // The next word after each second word, when the table does not keep it.
+      const auto other = static_cast<std::uint16_t>(list.seconds[p] + 1);
+      if (list.GainOf(other) == 0) {
+        ++others;
+        passed += MayPair(static_cast<std::uint16_t>(first), other);
+      }
+    }
+  }
+  EXPECT_GT(pairs, 10000u);
+  EXPECT_LT(passed * 10, others);
 }
 
 // The pairs the table must order: the likelier phrase of two spellings of
