@@ -170,7 +170,8 @@ struct Workspace {
   std::vector<int> begin, end, ordered;
   std::vector<Rank> best, following;
   std::vector<Queued> heap;
-  std::vector<Rank> ranks;  // heap[q].rank, while they are unordered (Ranker::Pop())
+  // QueueKey() of heap[q].rank and q, while they are unordered (Ranker::Pop()).
+  std::vector<Rank> ranks;
   std::vector<int> taken;  // where each spelling taken has its deviations in `paths`
   // The deviations of each spelling taken, in order, each path ended by one
   // at no state; scratch for those of spellings not yet taken.
@@ -231,6 +232,8 @@ class Ranker {
     w_.ranks.clear();
     w_.paths.clear();
     if (length_ <= 0) return;
+    // Pop()'s keys hold a path's words in 16 bits.
+    heaped_ = length_ > static_cast<int>(kPlaceBits);
     // The pair cache at the size of this ranking (CachedPairsOf()).
     if (w_.cached_pairs.size() != pair_slots_) w_.cached_pairs.assign(pair_slots_, CachedPairs{});
     SortByStart();
@@ -566,32 +569,37 @@ class Ranker {
     constexpr std::size_t kLastFour = 4;
     const int at = length_ - static_cast<int>(kLastFour);
     if (at < 2) return;
-    // The words that fit the last four, which the letters of one that runs
-    // on may be (EndsInWord(), without a pass over every word for each).
+    // One pass over the words there: those that run on are noted in
+    // w_.after_digits, those that fit the last four beside them, which the
+    // letters of one that runs on may be (EndsInWord(), without a pass over
+    // every word for each). Most numbers have no word that runs on there.
+    // The four letters are compared as one 32-bit word.
     constexpr std::size_t kMostFitting = 16;
-    std::string_view fitting[kMostFitting];
+    const auto four = [](std::string_view word) {
+      std::uint32_t letters;
+      std::memcpy(&letters, word.data(), sizeof letters);
+      return letters;
+    };
+    static_assert(sizeof(std::uint32_t) == kLastFour);
+    std::uint32_t fitting[kMostFitting];
     std::size_t fits = 0;
-    bool all_seen = true;
-    for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
-      const std::string_view word = matches_[w_.starting[s]].word;
-      if (word.size() != kLastFour) continue;
-      if (fits == kMostFitting) {
-        all_seen = false;
-        break;
-      }
-      fitting[fits++] = word;
-    }
     for (int s = w_.starts[at]; s < w_.starts[at + 1]; ++s) {
       const int match = w_.starting[s];
       const std::string_view word = matches_[match].word;
-      if (word.size() <= kLastFour) continue;
-      const std::string_view start = word.substr(0, kLastFour);
-      if (all_seen ? std::find(fitting, fitting + fits, start) != fitting + fits
-                   : EndsInWord(match, at)) {
-        continue;
-      }
-      w_.after_digits.push_back(match);
+      if (word.size() == kLastFour && fits < kMostFitting) fitting[fits] = four(word);
+      fits += word.size() == kLastFour;
+      if (word.size() > kLastFour) w_.after_digits.push_back(match);
     }
+    if (w_.after_digits.empty()) return;
+    const bool all_seen = fits <= kMostFitting;
+    std::size_t kept = 0;
+    for (const int match : w_.after_digits) {
+      const bool ends_in_word =
+          all_seen ? std::find(fitting, fitting + fits, four(matches_[match].word)) != fitting + fits
+                   : EndsInWord(match, at);
+      if (!ends_in_word) w_.after_digits[kept++] = match;
+    }
+    w_.after_digits.resize(kept);
   }
 
   // Whether `match`, starting at `position`, is one of w_.after_digits.
@@ -955,10 +963,23 @@ class Ranker {
   // taken is the first by ByRank, so the order is the same.
   static constexpr std::size_t kUnorderedMost = 48;
 
+  // The key a waiting spelling's rank is found by in Pop(): the cost in the
+  // high half, then the words, then its place `q` among those waiting, so
+  // that the least key is the best rank's first place (as the comparison of
+  // ranks alone with a choice of the place would give) and needs no choice
+  // of its own. Words and places under 2^16 (the constructor makes a heap at
+  // once for a number too long for that).
+  static constexpr Rank kPlaceBits = 0xffff;
+  static Rank QueueKey(Rank rank, std::size_t q) {
+    return (rank & ~Rank{0xffffffff}) | (rank & 0xffff) << 16 | q;
+  }
+  // Whether two keys are of the same rank.
+  static bool SameRank(Rank a, Rank b) { return (a ^ b) <= kPlaceBits; }
+
   void Push(const Spelling& spelling, Rank rank) {
     if (!heaped_) [[likely]] {
+      w_.ranks.push_back(QueueKey(rank, w_.heap.size()));
       w_.heap.push_back(Queued{rank, spelling});
-      w_.ranks.push_back(rank);
       if (w_.heap.size() > kUnorderedMost) [[unlikely]] MakeHeap();
       return;
     }
@@ -980,18 +1001,17 @@ class Ranker {
     Queued* const queued = w_.heap.data();
     const Rank* const ranks = w_.ranks.data();
     const int size = static_cast<int>(w_.heap.size());
-    int best = 0;
-    Rank rank = ranks[0], next = kNoRank;
+    Rank key = ranks[0], next = kNoRank;
     for (int q = 1; q < size; ++q) {
       const Rank here = ranks[q];
-      best = here < rank ? q : best;
-      next = std::min(next, std::max(rank, here));
-      rank = std::min(rank, here);
+      next = std::min(next, std::max(key, here));
+      key = std::min(key, here);
     }
-    if (next == rank) [[unlikely]] best = BestQueuedByText(best);
+    int best = static_cast<int>(key & kPlaceBits);
+    if (SameRank(next, key)) [[unlikely]] best = BestQueuedByText(best);
     const Queued taken = queued[best];
     queued[best] = queued[size - 1];
-    w_.ranks[best] = ranks[size - 1];
+    w_.ranks[best] = (ranks[size - 1] & ~kPlaceBits) | static_cast<Rank>(best);
     w_.heap.pop_back();
     w_.ranks.pop_back();
     return taken;
