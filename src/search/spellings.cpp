@@ -61,10 +61,7 @@ struct Source {
   int length;  // how many digits the segment covers
   int next;
   int next_begin;                 // where the sources of `next` begin
-  // Among Workspace::pieces: its letters or digit and the separators after
-  // it, which the kind of `next` decides (MakePieces()); for a source of the
-  // start, the lead and the separators before the kind it picks.
-  std::uint32_t text;
+  std::uint32_t text;              // its letters or digit among Workspace::pieces
   std::uint16_t text_size;
   bool written;  // whether they are there yet: a word's letters are written
                  // when a spelling first uses it
@@ -181,8 +178,7 @@ struct Workspace {
   std::vector<Deviation> paths, path_a, path_b;
   // The pieces of text spellings are made of, and where they stand in it.
   std::string pieces;
-  std::vector<Piece> digit_text;         // 2 a position: see Ranker::MakePieces()
-  std::vector<Piece> word_tail;          // by position: see Ranker::MakePieces()
+  std::vector<Piece> separators;         // 4 a position: see Ranker::MakePieces()
   std::vector<std::uint32_t> word_text;  // by match
   // The pairs the model holds among the matches (Ranker::FindPairs()).
   std::vector<int> pair_begin, pair_state;
@@ -264,9 +260,9 @@ class Ranker {
   }
 
   // Writes `before` and the text of `spelling` at `out`, and returns where
-  // they end: one piece a segment, each with the separators after it, after
-  // the lead (MakePieces()), copied without a branch on what they are. There
-  // must be room() bytes at `out`.
+  // they end: the pieces of its segments and the separators before them
+  // (MakePieces()), copied without a branch on what they are. There must be
+  // room() bytes at `out`.
   //
   // Returns nullptr, the text unfinished, when the path of `spelling` is not
   // the one way of its words to be taken: a word followed by one it makes a
@@ -286,10 +282,10 @@ class Ranker {
   char* Render(int spelling, char* out) {
     const char* const pieces = w_.pieces.data();
     Source* const sources = w_.sources.data();
-    const Deviation* const path = w_.paths.data() + w_.taken[spelling];
-    const Source& lead = sources[w_.begin[start_] + path->index];
-    out = Put(out, pieces + lead.text, lead.text_size);
-    Walk walk = WalkFrom(path);
+    const Piece* const separators = w_.separators.data();
+    out = Put(out, pieces, lead_size_);
+    Walk walk = WalkFrom(w_.paths.data() + w_.taken[spelling]);
+    std::size_t after_word = 0;
     [[maybe_unused]] int before = kDigit;
     [[maybe_unused]] bool any_word_next = false;
     for (int position = 0; position < length_;) {
@@ -305,52 +301,34 @@ class Ranker {
         before = source.match;
         any_word_next = source.next < start_ && source.next % 2 == kWordFirst;
       }
+      const std::size_t word = source.match >= 0;
+      const Piece separator =
+          separators[4 * static_cast<std::size_t>(position) + 2 * word + after_word];
+      out = Put(out, pieces + separator.offset, separator.size);
       if (source.written) [[likely]] {
         out = Put(out, pieces + source.text, source.text_size);
       } else {
         out = WriteWord(source, out);
       }
+      after_word = word;
       position += source.length;
     }
-    return out;
+    return Put(out, pieces + ending_[after_word].offset, ending_[after_word].size);
   }
 
-  // Writes the text of a word source, its letters in capitals and the
-  // separators after it, at `out`, and the letters and the longest of those
-  // separators in the room MakePieces() left for them, for the spellings
-  // after; returns where they end at `out`. (Copying them from the room at
-  // once would read bytes just written one by one, which waits for the
-  // writes.)
+  // Writes the letters of a word source in capitals in the room MakePieces()
+  // left for them, and at `out`; returns where they end there. (Copying them
+  // from the room at once would read bytes just written one by one, which
+  // waits for the writes.)
   char* WriteWord(Source& source, char* out) {
-    const WordMatch& match = matches_[source.match];
     char* room = w_.pieces.data() + source.text;
-    for (const char c : match.word) {
+    for (const char c : matches_[source.match].word) {
       const char capital = static_cast<char>(c - 'a' + 'A');
       *room++ = capital;
       *out++ = capital;
     }
-    const Piece tail = TailOf(match);
-    const char* const from = w_.pieces.data() + tail.offset;
-    for (std::uint32_t c = 0; c < tail.size; ++c) room[c] = from[c];
     source.written = true;
-    return Put(out, from, source.text_size - match.word.size());
-  }
-
-  // The separators after a word, up to a kept digit after it (those to a
-  // word after it are their first, "-"); the end of a spelling for a word
-  // at the end.
-  Piece TailOf(const WordMatch& match) const {
-    const int end = match.start + static_cast<int>(match.word.size());
-    return end < length_ ? w_.word_tail[static_cast<std::size_t>(end)] : word_end_;
-  }
-
-  // A kept digit's text at `position` before state `next`: what follows it
-  // there is a kept digit in the digit-first states of a position and
-  // after_letter_state_, a word in the others but the end's.
-  Piece DigitText(int position, int next) const {
-    const bool word_next =
-        next < start_ ? next % 2 == kWordFirst : next != after_letter_state_;
-    return w_.digit_text[2 * static_cast<std::size_t>(position) + word_next];
+    return out;
   }
 
   // The bytes Render() may write to, and one more.
@@ -403,108 +381,84 @@ class Ranker {
   }
 
   // The pieces of text spellings are made of, one after another in
-  // w_.pieces, each segment's with the separators between it and what
-  // follows, so that a spelling is one piece a segment: the lead (`before`,
-  // the digits before the spelled ones, as typed) with the separators before
-  // a first kept digit, and again with those before a first word; at each
-  // position its digit kept, before a kept digit and before a word (the
-  // last with the end of a spelling: the separators after the last digit,
-  // then the extension); at each position where a word may end, the
-  // separators between it and a kept digit ("-" and what was typed from a
-  // parenthesis on); and room for each word in capitals (written whole when
-  // it runs past the end: 1-800-CONTACTS) and the longest separators after
-  // it. Separators typed between a digit and a word give way to "-", except
-  // that a parenthesis stays with the digits it encloses: (800)-FLOWERS,
-  // FLOWERS-(800).
+  // w_.pieces: the lead (the digits before the spelled ones, as typed); the
+  // separators before a segment at each position, for a kept digit after a
+  // kept digit or a word, and a word after a kept digit or a word (separators
+  // typed between a digit and a word give way to "-", except that a
+  // parenthesis stays with the digits it encloses: (800)-FLOWERS,
+  // FLOWERS-(800)); the spelled digits; each word in capitals (written whole
+  // when it runs past the end: 1-800-CONTACTS); and the end of a spelling
+  // after a kept digit or a word (the separators after the last digit when
+  // it is kept, then the extension).
   void MakePieces(std::string_view before) {
-    std::size_t gaps = 0, longest_gap = 0;
+    std::size_t gaps = 0;
     const std::size_t words = letters_;
-    for (const std::string& gap : number_.gaps) {
-      gaps += gap.size();
-      longest_gap = std::max(longest_gap, gap.size());
-    }
-    const std::size_t extension = number_.extension.size();
-    const std::size_t longest_tail = std::max(longest_gap + 1, extension);
+    for (const std::string& gap : number_.gaps) gaps += gap.size();
     std::string& pieces = w_.pieces;
-    pieces.resize(2 * (before.size() + static_cast<std::size_t>(first_)) + 4 * gaps +
-                  4 * static_cast<std::size_t>(length_) + words +
-                  w_.starting.size() * longest_tail + 3 * extension + kChunk);
+    pieces.resize(before.size() + 3 * gaps + 4 * static_cast<std::size_t>(length_) +
+                  static_cast<std::size_t>(first_) + words + 2 * number_.extension.size() + kChunk);
     char* const begin = pieces.data();
     char* out = begin;
     const auto write = [&out](std::string_view text) {
       for (const char c : text) *out++ = c;
     };
-    const auto piece = [begin](const char* from, const char* to) {
-      return Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(to - from)};
-    };
-    // The separators before a word at `at` after a kept digit: what was
-    // typed up to a closing parenthesis, and "-" (none at the number's start).
-    const auto before_word = [&](int at) {
-      if (at == 0) return;
-      const std::string_view gap = number_.gaps[at];
-      if (const std::size_t close = gap.rfind(')'); close != std::string_view::npos) {
-        write(gap.substr(0, close + 1));
-      }
-      *out++ = '-';
+    const auto piece = [&out, begin](Piece& piece, char* from) {
+      piece =
+          Piece{static_cast<std::uint32_t>(from - begin), static_cast<std::uint32_t>(out - from)};
     };
     write(before);
     for (int digit = 0; digit < first_; ++digit) {
       write(number_.gaps[digit]);
       *out++ = number_.digits[digit];
     }
-    const std::string_view lead(begin, static_cast<std::size_t>(out - begin));
-    write(number_.gaps[first_]);
-    lead_[kDigitFirst] = piece(begin, out);
-    char* from = out;
-    write(lead);
-    before_word(first_);
-    lead_[kWordFirst] = piece(from, out);
-    // The end of a spelling after a word.
-    from = out;
-    write(number_.extension);
-    word_end_ = piece(from, out);
-    w_.digit_text.resize(2 * static_cast<std::size_t>(length_));
-    w_.word_tail.resize(static_cast<std::size_t>(length_));
+    lead_size_ = static_cast<std::size_t>(out - begin);
+    w_.separators.resize(4 * static_cast<std::size_t>(length_));
     for (int position = 0; position < length_; ++position) {
       const int at = first_ + position;
-      const char digit = number_.digits[at];
-      Piece* const text = &w_.digit_text[2 * static_cast<std::size_t>(position)];
+      const std::string_view gap = number_.gaps[at];
+      Piece* separator = &w_.separators[4 * static_cast<std::size_t>(position)];
+      char* from = out;
+      write(gap);
+      piece(separator[0], from);
       from = out;
-      *out++ = digit;
-      write(number_.gaps[at + 1]);
-      if (position + 1 == length_) {
-        write(number_.extension);
-        text[0] = text[1] = piece(from, out);
-      } else {
-        text[0] = piece(from, out);
-        from = out;
-        *out++ = digit;
-        before_word(at + 1);
-        text[1] = piece(from, out);
+      *out++ = '-';
+      if (const std::size_t open = gap.find('('); open != std::string_view::npos) {
+        write(gap.substr(open));
       }
-      if (position > 0) {
-        const std::string_view gap = number_.gaps[at];
-        from = out;
-        *out++ = '-';
-        if (const std::size_t open = gap.find('('); open != std::string_view::npos) {
-          write(gap.substr(open));
+      piece(separator[1], from);
+      from = out;
+      if (at > 0) {
+        if (const std::size_t close = gap.rfind(')'); close != std::string_view::npos) {
+          write(gap.substr(0, close + 1));
         }
-        w_.word_tail[static_cast<std::size_t>(position)] = piece(from, out);
+        *out++ = '-';
       }
+      piece(separator[2], from);
+      from = out;
+      if (at > 0) *out++ = '-';
+      piece(separator[3], from);
     }
-    // Room for each word and the separators after it; its letters are read
-    // from the index, most of whose words no spelling uses, only when a
-    // spelling uses it (WriteWord()).
+    digits_ = static_cast<std::uint32_t>(out - begin);
+    write(number_.spelled());
+    // Room for each word; its letters are read from the index, most of whose
+    // words no spelling uses, only when a spelling uses it (WriteWord()).
     w_.word_text.resize(matches_.size());
     for (const int match : w_.starting) {
       w_.word_text[match] = static_cast<std::uint32_t>(out - begin);
-      out += matches_[match].word.size() + longest_tail;
+      out += matches_[match].word.size();
     }
+    char* from = out;
+    write(number_.gaps[first_ + length_]);
+    write(number_.extension);
+    piece(ending_[0], from);
+    from = out;
+    write(number_.extension);
+    piece(ending_[1], from);
     // A spelling's text: the lead, every separator at most once, a letter or
     // digit a digit and a "-" before each segment, the letters past the end,
     // the extension.
-    longest_text_ = lead.size() + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
-                    extension + gaps;
+    longest_text_ = lead_size_ + 2 * static_cast<std::size_t>(length_) + kLongestOverrun +
+                    number_.extension.size() + gaps;
     pieces.resize(static_cast<std::size_t>(out - begin) + kChunk);
   }
 
@@ -768,7 +722,7 @@ class Ranker {
           cost -= kRepeatedExchangeGain;
         }
         AddSource(kDigit, 1, RankOf(cost, 0), StateOf(position + 1, next),
-                  DigitText(position, StateOf(position + 1, next)));
+                  Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       // The first digit read as a word, before each word it makes a pair
       // with.
@@ -776,21 +730,21 @@ class Ranker {
         for (const Pair& pair : w_.digit_pairs) {
           const int cost = std::max(0, kKeptDigit - pair.gain);
           AddSource(kDigit, 1, RankOf(cost, 0), w_.pair_state[pair.second],
-                    DigitText(0, w_.pair_state[pair.second]));
+                    Piece{digits_, 1});
         }
       }
       // The digit before the last four, before the words that read on after
       // it.
       if (position == length_ - 5 && after_digits_state_ >= 0) {
         AddSource(kDigit, 1, RankOf(kKeptDigit + BreakCost(position + 1, true), 0),
-                  after_digits_state_, DigitText(position, after_digits_state_));
+                  after_digits_state_, Piece{digits_ + static_cast<std::uint32_t>(position), 1});
       }
       EndState(StateOf(position, kDigitFirst), digit_first);
       if (position == 1 && after_letter_state_ >= 0) {
         const int after_letter = BeginState();
         for (const int next : {kWordFirst, kDigitFirst}) {
           AddSource(kDigit, 1, RankOf(kKeptDigit + (next == kWordFirst ? BreakCost(2, true) : 0), 0),
-                    StateOf(2, next), DigitText(1, StateOf(2, next)));
+                    StateOf(2, next), Piece{digits_ + 1u, 1});
         }
         EndState(after_letter_state_, after_letter);
       }
@@ -814,7 +768,7 @@ class Ranker {
     }
     const int start = BeginState();
     for (const int kind : {kWordFirst, kDigitFirst}) {
-      AddSource(kNoSegment, 0, 0, StateOf(0, kind), lead_[kind]);
+      AddSource(kNoSegment, 0, 0, StateOf(0, kind), Piece{});
     }
     EndState(start_, start);
   }
@@ -835,24 +789,18 @@ class Ranker {
       cost += past * (after_digits || (paired && !EndsInWord(match, position)) ? kPairOverrunLetter
                                                                               : kOverrunLetter);
     }
-    // Its text before a word, before a kept digit, at the end.
-    const std::uint32_t room = w_.word_text[match];
-    const auto letters = static_cast<std::uint32_t>(word.word.size());
-    const Piece tail = TailOf(word);
-    const Piece before_word_text{room, letters + (end < length_ ? 1 : tail.size)};
-    const Piece before_digit_text{room, letters + tail.size};
+    const Piece letters{w_.word_text[match], static_cast<std::uint32_t>(word.word.size())};
     const int length = end - position;
     const int before_word = end < length_ ? cost + BackoffCost(word.model) * kBackoffWeight / 100 : cost;
     const int alone = paired ? 0 : std::max(0, kLeastLoneWordCost - word.cost);
-    AddSource(match, length, RankOf(before_word + alone, 1), StateOf(end, kWordFirst),
-              before_word_text);
+    AddSource(match, length, RankOf(before_word + alone, 1), StateOf(end, kWordFirst), letters);
     AddSource(match, length, RankOf(cost + alone + BreakCost(end, false), 1),
               end == 1 && after_letter_state_ >= 0 ? after_letter_state_ : StateOf(end, kDigitFirst),
-              before_digit_text);
+              letters);
     for (int p = w_.pair_begin[match]; p < w_.pair_begin[match + 1]; ++p) {
       const Pair pair = w_.pairs[p];
       AddSource(match, length, RankOf(std::max(0, before_word - pair.gain) + pair.charge, 1),
-                w_.pair_state[pair.second], before_word_text);
+                w_.pair_state[pair.second], letters);
     }
   }
 
@@ -1277,8 +1225,9 @@ class Ranker {
   std::size_t letters_ = 0;  // the letters of the matches that can be used
   Workspace& w_;
   std::size_t pair_slots_;  // of the pair cache (CachedPairsOf())
-  Piece lead_[2];    // by the kind of the first segment (MakePieces())
-  Piece word_end_;   // the end of a spelling after a word: the extension
+  std::size_t lead_size_ = 0;     // `before` and the lead stand first among the pieces
+  std::uint32_t digits_ = 0;      // where the spelled digits stand among them
+  Piece ending_[2];               // the end after a kept digit, after a word
   std::size_t longest_text_ = 0;  // the most a spelling's text can take
 };
 
